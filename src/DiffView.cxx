@@ -1,0 +1,208 @@
+// DiffView rows: construction, tab expansion, adding and completing rows,
+// the directory-row edits and emptying the widget.
+#include "DiffView.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// Expands tabs of s (up to its first newline) into buf, at most 2047
+// characters; returns the length written.
+int expand_into(const char *s, int tabwidth, char *buf) {
+  const int room = 2047;
+  int n = 0, col = 0;
+  for (; *s && *s != '\n'; s++) {
+    if (*s == '\t') {
+      do {
+        if (n < room) buf[n++] = ' ';
+        col++;
+      } while (col % tabwidth);
+    } else {
+      if (n >= room) break;
+      buf[n++] = *s;
+      col++;
+    }
+  }
+  buf[n] = '\0';
+  return n;
+}
+
+int text_length(const char *s) { return s ? (int)strlen(s) : 0; }
+
+} // namespace
+
+DiffView::DiffView(int X, int Y, int W, int H, const char *L)
+  : Fl_Group(X, Y, W, H, L),
+    lines_alloc_(0), num_lines_(0), directory_(false), lines_(0),
+    linenum_width_(0), max_width_(0), select_start_(-1), select_end_(-1),
+    select_right_(false), showlinenum_(true), drag_(0), tabwidth_(8),
+    textcolor_(FL_BLACK), textfont_(FL_COURIER), textsize_(12), topline_(0),
+    lscroll_(X, Y + H - 10, (W - 10) / 2, 10),
+    rscroll_(X + (W + 10) / 2, Y + H - 10, (W - 10) / 2, 10) {
+  end();
+  linefmt_[0] = '\0';
+  box(FL_FLAT_BOX);
+  color(FL_WHITE);
+  selection_color(FL_YELLOW);
+  Fl_Scrollbar *bars[2] = {&lscroll_, &rscroll_};
+  for (Fl_Scrollbar *bar : bars) {
+    bar->callback(scroll_cb, this);
+    bar->type(FL_HORIZONTAL);
+    bar->color(FL_LIGHT1);
+  }
+  reset_scrollbars();
+}
+
+DiffView::~DiffView() {
+  clear();
+  // The scrollbars are members, not heap children: take them out of the
+  // group before its destructor deletes what it holds.
+  remove(rscroll_);
+  remove(lscroll_);
+}
+
+void DiffView::reset_scrollbars() {
+  Fl_Scrollbar *bars[2] = {&lscroll_, &rscroll_};
+  for (Fl_Scrollbar *bar : bars) {
+    bar->deactivate();
+    bar->scrollvalue(0, w() / 2 - 10, 0, 1);
+  }
+}
+
+char *DiffView::expand_tabs(const char *s) {
+  if (!s) return 0;
+  char buf[2048];
+  int n = expand_into(s, tabwidth_, buf);
+  char *copy = static_cast<char *>(malloc(n + 1));
+  memcpy(copy, buf, n + 1);
+  return copy;
+}
+
+DiffLine *DiffView::new_row() {
+  if (num_lines_ == lines_alloc_) {
+    lines_alloc_ += 50;
+    lines_ = static_cast<DiffLine **>(realloc(lines_, lines_alloc_ * sizeof(DiffLine *)));
+  }
+  DiffLine *row = static_cast<DiffLine *>(calloc(1, sizeof(DiffLine)));
+  lines_[num_lines_++] = row;
+  return row;
+}
+
+// A side is one block: the raw text, its terminator, then the expanded
+// text.  The text pointer points into the block; only raw is freed.
+void DiffView::set_side(DiffLine *row, bool right, const char *s) {
+  char buf[2048];
+  int n = expand_into(s, tabwidth_, buf);
+  size_t raw = strlen(s);
+  char *block = static_cast<char *>(malloc(raw + 1 + n + 1));
+  memcpy(block, s, raw + 1);
+  memcpy(block + raw + 1, buf, n + 1);
+  (right ? row->right_raw : row->left_raw) = block;
+  (right ? row->right_text : row->left_text) = block + raw + 1;
+}
+
+void DiffView::stretch(DiffLine *row) {
+  int ll = text_length(row->left_text), lr = text_length(row->right_text);
+  row->change_start = 0;
+  if (!row->left_text) { row->change_end = lr; return; }
+  if (!row->right_text) { row->change_end = ll; return; }
+  if (directory_) { row->change_end = ll > lr ? ll : lr; return; }
+  const char *a = row->left_text, *b = row->right_text;
+  int start = 0;
+  while (start < ll && start < lr && a[start] == b[start]) start++;
+  row->change_start = start;
+  if (ll != lr) { row->change_end = ll > lr ? ll : lr; return; }
+  int end = ll;
+  while (end > start && a[end - 1] == b[end - 1]) end--;
+  // Texts that expand alike (they differed in tabs or beyond column 2047)
+  // keep an empty stretch at their end, inside the text.
+  row->change_end = end;
+}
+
+void DiffView::add_line(const char *left, const char *right, bool changed, int index) {
+  DiffLine *row = (index >= 0 && index < num_lines_) ? lines_[index] : new_row();
+  if (left && right && !row->left_raw && !row->right_raw && strcmp(left, right) == 0) {
+    // An unchanged row holds the same line twice: keep one copy for both.
+    set_side(row, false, left);
+    row->right_raw = row->left_raw;
+    row->right_text = row->left_text;
+  } else {
+    if (left) set_side(row, false, left);
+    if (right) set_side(row, true, right);
+  }
+  row->changed = changed;
+  int ll = text_length(row->left_text), lr = text_length(row->right_text);
+  if (ll > max_width_) max_width_ = ll;
+  if (lr > max_width_) max_width_ = lr;
+  if (changed) stretch(row);
+}
+
+int DiffView::find_row(const char *name) const {
+  for (int i = 0; i < num_lines_; i++)
+    if (lines_[i]->right_raw && strcmp(lines_[i]->right_raw, name) == 0) return i;
+  return -1;
+}
+
+void DiffView::drop_left(int i) {
+  DiffLine *row = lines_[i];
+  if (row->left_raw != row->right_raw) free(row->left_raw);
+  row->left_raw = row->left_text = 0;
+}
+
+void DiffView::mark_changed(int i) {
+  DiffLine *row = lines_[i];
+  int ll = text_length(row->left_text), lr = text_length(row->right_text);
+  row->changed = true;
+  row->change_start = 0;
+  row->change_end = ll > lr ? ll : lr;
+}
+
+void DiffView::insert_left_only(const char *name) {
+  int at = 0;
+  while (at < num_lines_ && !(lines_[at]->right_raw && strcmp(lines_[at]->right_raw, name) > 0))
+    at++;
+  if (at == num_lines_) { add_line(name, 0, true, -1); return; }
+  DiffLine *row = new_row();  // grows the array; moved into place below
+  memmove(lines_ + at + 1, lines_ + at, (num_lines_ - 1 - at) * sizeof(DiffLine *));
+  lines_[at] = row;
+  set_side(row, false, name);
+  mark_changed(at);
+  int ll = text_length(row->left_text);
+  if (ll > max_width_) max_width_ = ll;
+}
+
+void DiffView::clear() {
+  for (int i = 0; i < num_lines_; i++) {
+    DiffLine *row = lines_[i];
+    if (row->right_raw != row->left_raw) free(row->right_raw);
+    free(row->left_raw);
+    free(row);
+  }
+  free(lines_);
+  lines_ = 0;
+  lines_alloc_ = num_lines_ = linenum_width_ = max_width_ = topline_ = 0;
+  directory_ = select_right_ = false;
+  linefmt_[0] = '\0';
+  select_start_ = select_end_ = -1;
+  leftnum_.clear();
+  rightnum_.clear();
+  runs_.clear();
+  reset_scrollbars();
+  Fl::remove_timeout(timeout_cb, this);
+}
+
+void DiffView::index_rows() {
+  leftnum_.assign(num_lines_, 0);
+  rightnum_.assign(num_lines_, 0);
+  runs_.clear();
+  int l = 0, r = 0;
+  for (int i = 0; i < num_lines_; i++) {
+    const DiffLine *row = lines_[i];
+    if (row->left_raw) leftnum_[i] = ++l;
+    if (row->right_raw) rightnum_[i] = ++r;
+    if (!row->changed) continue;
+    if (!runs_.empty() && runs_.back().second == i - 1) runs_.back().second = i;
+    else runs_.push_back(std::make_pair(i, i));
+  }
+}

@@ -1,0 +1,127 @@
+// DiffView: the side-by-side diff widget.  Rows live in DiffView.cxx, the
+// loader in DiffView_load.cxx, drawing in DiffView_draw.cxx and input
+// handling in DiffView_handle.cxx.
+#ifndef TREVALO_DIFFVIEW_H
+#define TREVALO_DIFFVIEW_H
+
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Scrollbar.H>
+
+#include <stdio.h>
+#include <utility>
+#include <vector>
+
+// One row: a line of the left text beside a line of the right text.  A side
+// that the row lacks has both of its pointers null.
+struct DiffLine {
+  char *left_raw;    // left text as given, newline included
+  char *left_text;   // left text with tabs expanded, no newline
+  char *right_raw;   // right text as given
+  char *right_text;  // right text with tabs expanded
+  bool changed;      // the row is part of a difference
+  int change_start;  // first differing column of the expanded texts
+  int change_end;    // one past the last differing column
+};
+
+class DiffView : public Fl_Group {
+  int lines_alloc_;      // row slots allocated, a multiple of 50
+  int num_lines_;        // rows in use
+  bool directory_;       // showing a directory comparison
+  DiffLine **lines_;     // the rows, in display order
+  char linefmt_[16];     // printf format of a line number
+  int linenum_width_;    // width of the line-number column in pixels
+  int max_width_;        // widest text: characters while loading, then pixels
+  int select_start_;     // first selected row, -1 for none
+  int select_end_;       // last selected row, -1 for none
+  bool select_right_;    // the selection is in the right pane
+  bool showlinenum_;     // draw line numbers
+  int drag_;             // mouse mode: 0 none, 1 overview, 2 select, 3/4 arrows
+  int tabwidth_;         // columns between tab stops
+  Fl_Color textcolor_;   // text colour
+  uchar textfont_;       // text font number
+  uchar textsize_;       // text size, also the row height
+  int topline_;          // vertical scroll position in pixels
+  Fl_Scrollbar lscroll_; // horizontal scrollbar under the left pane
+  Fl_Scrollbar rscroll_; // horizontal scrollbar under the right pane
+
+  // Worked out once a load ends, so that a redraw costs only what is on
+  // screen: each row's line number on either side (0 without that side) and
+  // the runs of consecutive changed rows as first and last row.
+  std::vector<int> leftnum_;
+  std::vector<int> rightnum_;
+  std::vector<std::pair<int, int> > runs_;
+
+  DiffLine *new_row();
+  void set_side(DiffLine *row, bool right, const char *s);
+  void stretch(DiffLine *row);
+  void reset_scrollbars();
+  void index_rows();
+
+  // Drawing pieces (DiffView_draw.cxx).
+  void draw_strip();
+  void draw_pane(bool right);
+  void draw_overview();
+  void draw_linenumbers();
+
+public:
+  DiffView(int X, int Y, int W, int H, const char *L = 0);
+  ~DiffView();
+
+  // Rows (DiffView.cxx).
+  char *expand_tabs(const char *s);
+  void add_line(const char *left, const char *right, bool changed, int index);
+  void clear();
+
+  // Directory rows, used by the directory reader.
+  int find_row(const char *name) const;   // first row whose right_raw is name
+  void drop_left(int row);                // the row loses its left side
+  void mark_changed(int row);             // whole longer text marked
+  void insert_left_only(const char *name); // in name order, changed
+
+  // Loading (DiffView_load.cxx).  The readers work on any pair of streams.
+  int load(const char *path, const char *path2);
+  void read_unified(FILE *diff, FILE *right);
+  void read_listing(FILE *listing);
+  void read_dirdiff(FILE *diff, const char *path);
+  void measure();   // widths to pixels, line-number format, scrollbars, redraw
+
+  // Drawing and input (DiffView_draw.cxx, DiffView_handle.cxx).
+  void draw() override;
+  int handle(int event) override;
+  void resize(int X, int Y, int W, int H) override;
+  static void scroll_cb(Fl_Widget *bar, void *view);
+  static void timeout_cb(void *view);
+  void select(int start, int end, bool right);
+  char *selection();
+  int selection_length();
+  void showline(int line);
+
+  // Read access for the window, the tests and the benchmarks.
+  int num_lines() const { return num_lines_; }
+  int lines_alloc() const { return lines_alloc_; }
+  const DiffLine *line(int i) const { return lines_[i]; }
+  bool directory() const { return directory_; }
+  void directory(bool d) { directory_ = d; }
+  const char *linefmt() const { return linefmt_; }
+  int linenum_width() const { return linenum_width_; }
+  int max_width() const { return max_width_; }
+  int select_start() const { return select_start_; }
+  int select_end() const { return select_end_; }
+  bool select_right() const { return select_right_; }
+  bool showlinenum() const { return showlinenum_; }
+  int drag() const { return drag_; }
+  int tabwidth() const { return tabwidth_; }
+  Fl_Color textcolor() const { return textcolor_; }
+  uchar textfont() const { return textfont_; }
+  uchar textsize() const { return textsize_; }
+  int topline() const { return topline_; }
+  void topline(int t) { topline_ = t; }
+  Fl_Scrollbar *lscroll() { return &lscroll_; }
+  Fl_Scrollbar *rscroll() { return &rscroll_; }
+  int left_number(int row) const { return leftnum_[row]; }
+  int right_number(int row) const { return rightnum_[row]; }
+  const std::vector<std::pair<int, int> > &change_runs() const { return runs_; }
+};
+
+#endif

@@ -1,0 +1,18 @@
+// UIdiff: the diff window, one DiffView filling a double-buffered window.
+#ifndef TREVALO_UIDIFF_H
+#define TREVALO_UIDIFF_H
+
+#include <FL/Fl_Overlay_Window.H>
+
+class DiffView;
+
+class UIdiff : public Fl_Overlay_Window {
+public:
+  DiffView *view;  // the diff widget, owned by the window
+
+  UIdiff(const char *left, const char *right, const char *title, int x, int y, int w, int h);
+  virtual ~UIdiff();
+  void draw_overlay() override;
+};
+
+#endif

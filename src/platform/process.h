@@ -1,0 +1,43 @@
+// Child processes: programs found on PATH, started without a shell, with no
+// descriptor inherited but the ones named here, and always reaped.
+#ifndef TREVALO_PLATFORM_PROCESS_H
+#define TREVALO_PLATFORM_PROCESS_H
+
+#include <stdio.h>
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+// Looks prog up in the absolute directories of PATH (never the current
+// directory); a name with a '/' is taken as it is.  False when not found.
+bool find_program(const char *prog, std::string *path);
+
+// Starts argv[0] (looked up as above) with standard input, output and error
+// on /dev/null.  Returns the pid, or -1 with errno set.
+pid_t spawn_quiet(const char *const argv[]);
+
+// Waits for pid without a time limit.  Returns its exit status, or -1 when
+// it was killed by a signal or could not be waited for.
+int wait_exit(pid_t pid);
+
+// A started program whose standard output is read through out.
+struct Reader {
+  pid_t pid;
+  FILE *out;
+};
+
+// Starts argv[0] with standard input on /dev/null, standard output on a
+// pipe and standard error inherited; c_locale adds LC_ALL=C to its
+// environment.  False with errno set when it cannot be started.
+bool spawn_reader(const char *const argv[], bool c_locale, Reader *reader);
+
+// Closes the pipe and reaps the child; returns what wait_exit returns.
+int finish_reader(Reader *reader);
+
+// The command as one line of text, for messages.
+std::string command_line(const char *const argv[]);
+
+} // namespace platform
+
+#endif

@@ -1,0 +1,46 @@
+// The search state shared by the main window, the walk and the result list,
+// and the operations of a search: filter parsing, the walk, the listing and
+// the opening of a comparison.
+#ifndef TREVALO_SEARCH_H
+#define TREVALO_SEARCH_H
+
+class UImain;
+class UIdiff;
+class FileInfo;
+
+extern UImain *UI;            // the one main-window object, set at start-up
+extern FileInfo **fiAry;      // file table of the last search, null when empty
+extern int fiAryCount;        // number of records in fiAry
+extern bool projmode;         // last search matched relative prefixes too
+extern bool nocase;           // last search compared names ignoring A-Z case
+extern bool onlydiff;         // last listing shows differing copies only
+extern UIdiff *wDiff;         // the diff window opened last, or null
+extern int *FileLine;         // row map: list line (1-based) -> index in fiAry
+extern int *FoundLine;        // row map: list line -> copy index, -1 for none
+extern int lineMapCount;      // list lines recorded in the row maps
+extern char *filter;          // private copy of the filter, cut into patterns
+extern char *filterAry[1024];  // inclusion patterns, pointing into filter
+extern int filterCount;       // number of inclusion patterns, at most 1023
+extern char *filterOAry[1024]; // exclusion patterns, behind their '-'
+extern int filterOCount;      // number of exclusion patterns, at most 1023
+
+// Cuts text into inclusion and exclusion patterns (blank, ',' and ';'
+// separate; a leading '-' marks an exclusion).
+void parsefilter(const char *text);
+
+// Walks one tree depth first; collect builds the file table, otherwise each
+// matching file is compared with its record.  Not the C library's
+// scandir(3): this file never sees <dirent.h>, the platform layer does.
+void scandir(const char *path, bool subdirs, const char *relprefix, bool collect);
+
+// Runs a whole search in library or project mode and fills the result list.
+void fillfilelist();
+
+// Turns the file table into result lines and row maps.
+void printresult();
+
+// Opens the diff window for the two path fields (files true) or for the
+// selected result line.
+void showdiff(bool files);
+
+#endif
