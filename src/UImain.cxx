@@ -164,9 +164,9 @@ static const unsigned char idata_open[30 * 30 * 4] = {
 Fl_RGB_Image image_open(idata_open, 30, 30, 4, 0);
 
 Fl_Menu_Item UImain::menu_[] = {
-  {"-old -.bak", 0, (Fl_Callback *)UImain::cb_old, 0, 0, FL_NORMAL_LABEL, 0, 14, 0},
-  {".c .cpp .h", 0, (Fl_Callback *)UImain::cb_c, 0, 0, FL_NORMAL_LABEL, 0, 14, 0},
-  {".sh", 0, (Fl_Callback *)UImain::cb_sh, 0, 0, FL_NORMAL_LABEL, 0, 14, 0},
+  {"-old -.bak", 0, UImain::cb_old, 0, 0, FL_NORMAL_LABEL, 0, 14, 0},
+  {".c .cpp .h", 0, UImain::cb_c, 0, 0, FL_NORMAL_LABEL, 0, 14, 0},
+  {".sh", 0, UImain::cb_sh, 0, 0, FL_NORMAL_LABEL, 0, 14, 0},
   {0, 0, 0, 0, 0, 0, 0, 0, 0}
 };
 
@@ -184,50 +184,50 @@ static void label_mode(UImain *ui, const char *l1, const char *l2, const char *r
   ui->window->redraw();
 }
 
-void UImain::cb_Libreria_i(Fl_Button *) {
+void UImain::cb_Libreria_i() {
   label_mode(this, "PROGETTO", "LIBRERIA", "Cerca");
   filemode = false;
 }
-void UImain::cb_Libreria(Fl_Button *o, void *) { owner(o, 2)->cb_Libreria_i(o); }
+void UImain::cb_Libreria(Fl_Widget *o, void *) { owner(o, 2)->cb_Libreria_i(); }
 
-void UImain::cb_bProject_i(Fl_Button *) {
+void UImain::cb_bProject_i() {
   static char lbl1[128], lbl2[128];
   snprintf(lbl1, sizeof lbl1, "%s-1", "PROGETTO");
   snprintf(lbl2, sizeof lbl2, "%s-2", "PROGETTO");
   label_mode(this, lbl1, lbl2, "Cerca");
   filemode = false;
 }
-void UImain::cb_bProject(Fl_Button *o, void *) { owner(o, 2)->cb_bProject_i(o); }
+void UImain::cb_bProject(Fl_Widget *o, void *) { owner(o, 2)->cb_bProject_i(); }
 
-void UImain::cb_Files_i(Fl_Button *) {
+void UImain::cb_Files_i() {
   static char lbl1[128], lbl2[128];
   snprintf(lbl1, sizeof lbl1, "%s-1", "FILE");
   snprintf(lbl2, sizeof lbl2, "%s-2", "FILE");
   label_mode(this, lbl1, lbl2, "Mostra le differenze");
   filemode = true;
 }
-void UImain::cb_Files(Fl_Button *o, void *) { owner(o, 2)->cb_Files_i(o); }
+void UImain::cb_Files(Fl_Widget *o, void *) { owner(o, 2)->cb_Files_i(); }
 
 void UImain::cb_preset_i(const char *text) { iFilter->value(text); }
-void UImain::cb_old(Fl_Menu_ *o, void *) { owner(o, 1)->cb_preset_i("-old -.bak"); }
-void UImain::cb_c(Fl_Menu_ *o, void *) { owner(o, 1)->cb_preset_i(".c .cpp .h"); }
-void UImain::cb_sh(Fl_Menu_ *o, void *) { owner(o, 1)->cb_preset_i(".sh"); }
+void UImain::cb_old(Fl_Widget *o, void *) { owner(o, 1)->cb_preset_i("-old -.bak"); }
+void UImain::cb_c(Fl_Widget *o, void *) { owner(o, 1)->cb_preset_i(".c .cpp .h"); }
+void UImain::cb_sh(Fl_Widget *o, void *) { owner(o, 1)->cb_preset_i(".sh"); }
 
 void UImain::cb_browse_i(Fl_File_Input *field) {
   const char *chosen = filemode ? uihooks.file_chooser("Selezionare un file")
                                 : uihooks.dir_chooser("Selezionare una directory");
   field->value(chosen ? chosen : "");
 }
-void UImain::cb_bfinput(Fl_Button *o, void *) {
+void UImain::cb_bfinput(Fl_Widget *o, void *) {
   UImain *ui = owner(o, 2);
   ui->cb_browse_i(ui->finput);
 }
-void UImain::cb_bfoutput(Fl_Button *o, void *) {
+void UImain::cb_bfoutput(Fl_Widget *o, void *) {
   UImain *ui = owner(o, 2);
   ui->cb_browse_i(ui->foutput);
 }
 
-void UImain::cb_bRun_i(Fl_Button *) {
+void UImain::cb_bRun_i() {
   if (!foutput->value()[0] || !finput->value()[0]) {
     uihooks.alert("Selezionare un percorso!");
     return;
@@ -235,12 +235,12 @@ void UImain::cb_bRun_i(Fl_Button *) {
   if (filemode) showdiff(true);
   else fillfilelist();
 }
-void UImain::cb_bRun(Fl_Button *o, void *) { owner(o, 1)->cb_bRun_i(o); }
+void UImain::cb_bRun(Fl_Widget *o, void *) { owner(o, 1)->cb_bRun_i(); }
 
-void UImain::cb_filelist_i(Fl_Browser *) {
+void UImain::cb_filelist_i() {
   if (Fl::event_clicks()) showdiff(false);
 }
-void UImain::cb_filelist(Fl_Browser *o, void *) { owner(o, 1)->cb_filelist_i(o); }
+void UImain::cb_filelist(Fl_Widget *o, void *) { owner(o, 1)->cb_filelist_i(); }
 
 // A mode button: radio, bordered, bold, pressed or not.
 static Fl_Button *mode_button(int x, const char *label, Fl_Color sel, int value,
@@ -305,9 +305,9 @@ Fl_Double_Window *UImain::make_window() {
   window->user_data(this);
   {
     Fl_Group *modes = frame(11, 10, 429, 48, "Modo di Funzionamento:");
-    mode_button(17, "LIBRERIA", FL_BACKGROUND2_COLOR, 1, (Fl_Callback *)cb_Libreria);
-    bProject = mode_button(160, "PROGETTO", FL_BACKGROUND2_COLOR, 0, (Fl_Callback *)cb_bProject);
-    mode_button(304, "FILES/DIRS", Fl_Color(55), 0, (Fl_Callback *)cb_Files);
+    mode_button(17, "LIBRERIA", FL_BACKGROUND2_COLOR, 1, cb_Libreria);
+    bProject = mode_button(160, "PROGETTO", FL_BACKGROUND2_COLOR, 0, cb_bProject);
+    mode_button(304, "FILES/DIRS", Fl_Color(55), 0, cb_Files);
     modes->end();
   }
   iFilter = new Fl_Input(452, 33, 119, 25, "Filtro");
@@ -328,19 +328,19 @@ Fl_Double_Window *UImain::make_window() {
   gDir1 = frame(11, 68, 560, 72, "PROGETTO");
   finput = path_field(56, 96, 508, 36);
   cSubdir1 = check(384, 69, 140, 26, "Includi Subdir.", 1);
-  bfinput = browse_button(18, 97, 35, 35, (Fl_Callback *)cb_bfinput);
+  bfinput = browse_button(18, 97, 35, 35, cb_bfinput);
   gDir1->end();
   gDir2 = frame(11, 150, 560, 72, "LIBRERIA");
   foutput = path_field(55, 179, 509, 35);
   cSubdir2 = check(384, 154, 137, 25, "Includi Subdir.", 1);
-  bfoutput = browse_button(18, 179, 33, 35, (Fl_Callback *)cb_bfoutput);
+  bfoutput = browse_button(18, 179, 33, 35, cb_bfoutput);
   gDir2->end();
   bRun = new Fl_Button(11, 232, 301, 30, "Cerca");
   bRun->box(FL_BORDER_BOX);
   bRun->down_box(FL_DOWN_BOX);
   bRun->color(FL_LIGHT1);
   bRun->labelfont(FL_HELVETICA_BOLD);
-  bRun->callback((Fl_Callback *)cb_bRun);
+  bRun->callback(cb_bRun);
   cOnlyDiff = check(315, 227, 202, 25, "Elenca solo le differenze", 1);
   cNoCase = check(315, 245, 222, 20, "Ignora maiuscole/minuscole", 0);
   filelist = new Fl_Browser(10, 273, 562, 302);
@@ -349,7 +349,7 @@ Fl_Double_Window *UImain::make_window() {
   filelist->textfont(FL_COURIER);
   filelist->textsize(12);
   filelist->when(FL_WHEN_CHANGED | FL_WHEN_NOT_CHANGED);
-  filelist->callback((Fl_Callback *)cb_filelist);
+  filelist->callback(cb_filelist);
   window->end();
   window->resizable(filelist);
   filemode = false;

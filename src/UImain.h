@@ -39,23 +39,23 @@ public:
   Fl_Double_Window *make_window();
 
 private:
-  void cb_Libreria_i(Fl_Button *);
-  static void cb_Libreria(Fl_Button *, void *);
-  void cb_bProject_i(Fl_Button *);
-  static void cb_bProject(Fl_Button *, void *);
-  void cb_Files_i(Fl_Button *);
-  static void cb_Files(Fl_Button *, void *);
+  void cb_Libreria_i();
+  static void cb_Libreria(Fl_Widget *, void *);
+  void cb_bProject_i();
+  static void cb_bProject(Fl_Widget *, void *);
+  void cb_Files_i();
+  static void cb_Files(Fl_Widget *, void *);
   void cb_preset_i(const char *text);
-  static void cb_old(Fl_Menu_ *, void *);
-  static void cb_c(Fl_Menu_ *, void *);
-  static void cb_sh(Fl_Menu_ *, void *);
+  static void cb_old(Fl_Widget *, void *);
+  static void cb_c(Fl_Widget *, void *);
+  static void cb_sh(Fl_Widget *, void *);
   void cb_browse_i(Fl_File_Input *field);
-  static void cb_bfinput(Fl_Button *, void *);
-  static void cb_bfoutput(Fl_Button *, void *);
-  void cb_bRun_i(Fl_Button *);
-  static void cb_bRun(Fl_Button *, void *);
-  void cb_filelist_i(Fl_Browser *);
-  static void cb_filelist(Fl_Browser *, void *);
+  static void cb_bfinput(Fl_Widget *, void *);
+  static void cb_bfoutput(Fl_Widget *, void *);
+  void cb_bRun_i();
+  static void cb_bRun(Fl_Widget *, void *);
+  void cb_filelist_i();
+  static void cb_filelist(Fl_Widget *, void *);
 };
 
 #endif
