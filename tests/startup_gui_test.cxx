@@ -169,6 +169,8 @@ std::string describe(const std::vector<std::string> &args) {
 }
 
 TEST(CommandLine, Table) {
+  const char *binary = getenv("TREVALO_BINARY");
+  ASSERT_NE(binary, nullptr) << "TREVALO_BINARY names the program";
   const std::string a2047(2047, 'a'), b2048(2048, 'b'), c3000(3000, 'c');
   const Case cases[] = {
     // The window, with up to two paths copied as they are.
@@ -215,7 +217,7 @@ TEST(CommandLine, Table) {
     EXPECT_EQ(o.status, c.status);
     if (c.err) {
       // The option parser's own warning, which names the program.
-      EXPECT_EQ(o.err.rfind(std::string(getenv("TREVALO_BINARY")) + ": ", 0), 0u) << o.err;
+      EXPECT_EQ(o.err.rfind(std::string(binary) + ": ", 0), 0u) << o.err;
     } else {
       EXPECT_EQ(o.err, "");
     }
