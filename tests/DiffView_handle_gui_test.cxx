@@ -406,11 +406,10 @@ TEST(DiffViewArrowRepeat, HeldArrowMovesTwoRowsPerTickAndStopsAtTheEnd) {
     Ticks seen = watch_repeat(v.get(), t0);
     EXPECT_FALSE(timer_pending(v.get())) << "the repeat did not end";
     EXPECT_EQ(seen.tops, c.ticks);
-    if (!seen.times.empty()) {
-      EXPECT_GE(seen.times[0], 0.45) << "first repeat came early";
-    }
-    for (size_t i = 1; i < seen.times.size(); i++)
-      EXPECT_GE(seen.times[i] - seen.times[i - 1], 0.08) << "repeat " << i << " came early";
+    // Each tick registers the next one, so tick k cannot come before
+    // 0.5 + 0.1 k seconds after the press; it is seen a little later.
+    for (size_t k = 0; k < seen.times.size(); k++)
+      EXPECT_GE(seen.times[k], 0.5 + 0.1 * k - 0.03) << "tick " << k << " came early";
     if (c.ticks.empty()) EXPECT_EQ(v->damage(), 0) << "a tick that does nothing redraws nothing";
     else EXPECT_TRUE(content_redrawn(v.get()));
     EXPECT_EQ(v->drag(), c.my == 5 ? 3 : 4);  // still held
