@@ -64,6 +64,30 @@ class DiffView : public Fl_Group {
   void draw_overview();
   void draw_linenumbers();
 
+  // Input pieces (DiffView_handle.cxx).
+  int page() const;             // height of the row area
+  int limit() const;            // largest scroll position (may be negative)
+  bool scrollable() const;      // the rows do not all fit
+  int text_width() const;       // visible width of a pane's text area
+  int row_at(int my) const;     // row under the mouse, at most n - 1
+  void scroll_to(long long t);  // topline_ clamped to 0 .. max(0, limit)
+  void damage_content();        // content-only redraw
+  int push_event();
+  int anchor(bool right);
+  int arrow_up();
+  int arrow_down();
+  int drag_event(int event);
+  int follow_overview();
+  int extend_selection();
+  int release_event();
+  int key_event();
+  int wheel_event();
+  void repeat();
+  const char *selected_raw(int row) const;
+  size_t selected_bytes() const;
+  void copy_text(const char *text);
+  void copy_selection();
+
 public:
   DiffView(int X, int Y, int W, int H, const char *L = 0);
   ~DiffView();
