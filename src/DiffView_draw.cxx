@@ -133,9 +133,11 @@ void DiffView::draw_overview() {
     mark_span(runs_[i].first, runs_[i].second, s, n, lo, hi);
     size_t j = i;
     while (s > 0) {
-      long long reach = hi + 1;
-      auto past = std::partition_point(runs_.begin() + j, runs_.end(),
-        [&](const std::pair<int, int> &r) { return r.first * s / n <= reach; });
+      // The marks of runs that start at or before row last begin at or
+      // above pixel row hi + 1, touching the band.
+      long long last = ((hi + 2) * n - 1) / s;
+      auto past = std::upper_bound(runs_.begin() + j, runs_.end(), last,
+        [](long long row, const std::pair<int, int> &r) { return row < r.first; });
       size_t k = (size_t)(past - runs_.begin()) - 1;
       if (k == j) break;
       long long klo, khi;

@@ -353,11 +353,12 @@ std::unique_ptr<DiffView> marked_view(const std::vector<bool> &changed, int H = 
 
 TEST_F(DiffViewDraw, ChangeMarksShowEachRunOverTheThumb) {
   // 100 rows on a track of S = 98: a ten-row run gives a band, single rows
-  // one-pixel lines (29 and 31, with row 30 between them unmarked), and the
-  // run that ends at the last row lies under the thumb when scrolled there.
+  // one-pixel lines (29 and 31 from rows 30 and 32, 47 and 49 from rows 48
+  // and 50, each pair with an unmarked row between), and the run that ends
+  // at the last row lies under the thumb when scrolled there.
   std::vector<bool> changed(100, false);
   for (int i = 10; i < 20; i++) changed[i] = true;
-  changed[30] = changed[32] = changed[50] = true;
+  changed[30] = changed[32] = changed[48] = changed[50] = true;
   for (int i = 97; i < 100; i++) changed[i] = true;
   std::unique_ptr<DiffView> v = marked_view(changed);
   v->topline(1080);
@@ -368,6 +369,7 @@ TEST_F(DiffViewDraw, ChangeMarksShowEachRunOverTheThumb) {
   EXPECT_EQ(s.at(g.sx + 4, g.y + 11 + 9), rgb(FL_YELLOW));    // band 9..17
   EXPECT_EQ(s.at(g.sx + 4, g.y + 11 + 18), rgb(FL_LIGHT1));
   EXPECT_EQ(s.at(g.sx + 8, g.y + 11 + 49), rgb(FL_YELLOW));   // line of row 50
+  EXPECT_EQ(s.at(g.sx + 4, g.y + 11 + 47), rgb(FL_YELLOW));   // line of row 48
   EXPECT_EQ(s.at(g.sx + 4, g.y + 11 + 48), rgb(FL_LIGHT1));
   EXPECT_EQ(s.at(g.sx + 4, g.y + 11 + 50), rgb(FL_LIGHT1));
   EXPECT_EQ(s.at(g.sx + 4, g.y + 11 + 30), rgb(FL_LIGHT1));   // between 29 and 31
