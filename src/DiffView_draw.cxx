@@ -27,6 +27,37 @@ void paint_mark(int mx, int my, long long lo, long long hi) {
   else fl_xyline(mx, my + (int)lo, mx + 7);
 }
 
+typedef std::vector<std::pair<int, int> > Runs;
+
+// The last run, from runs[j] on, whose mark begins at or above pixel row
+// hi + 1 and so touches a band that ends at hi (s > 0).
+size_t last_touching(const Runs &runs, size_t j, long long hi, long long s, long long n) {
+  long long last_row = ((hi + 2) * n - 1) / s;  // a*s/n <= hi+1 exactly when a <= last_row
+  auto past = std::upper_bound(runs.begin() + j, runs.end(), last_row,
+    [](long long row, const std::pair<int, int> &r) { return row < r.first; });
+  return (size_t)(past - runs.begin()) - 1;
+}
+
+// Paints the marks of the change runs, n rows onto s track pixels, at
+// (mx, my).  Marks of neighbouring runs often share pixel rows: runs whose
+// marks touch are joined into one band first, found by bisection, so the
+// cost follows the track height rather than the number of runs, and the
+// pixels are those of painting every run by itself.
+void paint_marks(const Runs &runs, long long s, long long n, int mx, int my) {
+  long long lo, hi, klo, khi;
+  for (size_t i = 0; i < runs.size();) {
+    mark_span(runs[i].first, runs[i].second, s, n, lo, hi);
+    size_t j = i, k;
+    while (s > 0 && (k = last_touching(runs, j, hi, s, n)) != j) {
+      mark_span(runs[k].first, runs[k].second, s, n, klo, khi);
+      hi = std::max(hi, khi);
+      j = k;
+    }
+    paint_mark(mx, my, lo, hi);
+    i = j + 1;
+  }
+}
+
 } // namespace
 
 void DiffView::draw() {
@@ -123,31 +154,8 @@ void DiffView::draw_overview() {
   fl_color(fl_color_average(FL_DARK2, textcolor_, 0.5f));
   fl_rectf(sx, ty, 10, th);
 
-  // Marks of neighbouring runs often land on the same pixel rows; runs whose
-  // marks touch are painted as one band, found by bisection, so the cost
-  // follows the track height rather than the number of runs.
   fl_color(selection_color());
-  const size_t count = runs_.size();
-  long long lo, hi;
-  for (size_t i = 0; i < count;) {
-    mark_span(runs_[i].first, runs_[i].second, s, n, lo, hi);
-    size_t j = i;
-    while (s > 0) {
-      // The marks of runs that start at or before row last begin at or
-      // above pixel row hi + 1, touching the band.
-      long long last = ((hi + 2) * n - 1) / s;
-      auto past = std::upper_bound(runs_.begin() + j, runs_.end(), last,
-        [](long long row, const std::pair<int, int> &r) { return row < r.first; });
-      size_t k = (size_t)(past - runs_.begin()) - 1;
-      if (k == j) break;
-      long long klo, khi;
-      mark_span(runs_[k].first, runs_[k].second, s, n, klo, khi);
-      j = k;
-      hi = std::max(hi, khi);
-    }
-    paint_mark(sx + 1, Y + 11, lo, hi);
-    i = j + 1;
-  }
+  paint_marks(runs_, s, n, sx + 1, Y + 11);
 
   fl_color(textcolor_);
   fl_rect(sx, ty, 10, th);

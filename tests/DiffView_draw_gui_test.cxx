@@ -116,7 +116,7 @@ Shot shoot(DiffView &v, uchar damage = FL_DAMAGE_ALL, Fl_Color ground = FL_RED) 
   });
 }
 
-// The widget's areas, as its geometry table gives them.
+// The widget's areas: panes, middle strip and number columns.
 struct Geo {
   int x, y, w, h, pw, sx, rx, lnw, ts;
   explicit Geo(const DiffView &v)
