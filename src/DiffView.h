@@ -146,6 +146,15 @@ public:
   int left_number(int row) const { return leftnum_[row]; }
   int right_number(int row) const { return rightnum_[row]; }
   const std::vector<std::pair<int, int> > &change_runs() const { return runs_; }
+
+  // For tests and benchmarks: a selection without copying it, and the mouse
+  // mode that the arrow boxes show.
+  void selection_range(int start, int end, bool right) {
+    select_start_ = start;
+    select_end_ = end;
+    select_right_ = right;
+  }
+  void drag(int mode) { drag_ = mode; }
 };
 
 #endif
