@@ -30,6 +30,13 @@ int expand_into(const char *s, int tabwidth, char *buf) {
 
 int text_length(const char *s) { return s ? (int)strlen(s) : 0; }
 
+// Allocation that does not come back empty: without memory the rows cannot
+// be kept, and going on would only write through a null pointer.
+void *need(void *p) {
+  if (!p) abort();
+  return p;
+}
+
 } // namespace
 
 DiffView::DiffView(int X, int Y, int W, int H, const char *L)
@@ -74,7 +81,7 @@ char *DiffView::expand_tabs(const char *s) {
   if (!s) return 0;
   char buf[2048];
   int n = expand_into(s, tabwidth_, buf);
-  char *copy = static_cast<char *>(malloc(n + 1));
+  char *copy = static_cast<char *>(need(malloc(n + 1)));
   memcpy(copy, buf, n + 1);
   return copy;
 }
@@ -82,23 +89,27 @@ char *DiffView::expand_tabs(const char *s) {
 DiffLine *DiffView::new_row() {
   if (num_lines_ == lines_alloc_) {
     lines_alloc_ += 50;
-    lines_ = static_cast<DiffLine **>(realloc(lines_, lines_alloc_ * sizeof(DiffLine *)));
+    lines_ = static_cast<DiffLine **>(need(realloc(lines_, lines_alloc_ * sizeof(DiffLine *))));
   }
-  DiffLine *row = static_cast<DiffLine *>(calloc(1, sizeof(DiffLine)));
+  DiffLine *row = static_cast<DiffLine *>(need(calloc(1, sizeof(DiffLine))));
   lines_[num_lines_++] = row;
   return row;
 }
 
 // A side is one block: the raw text, its terminator, then the expanded
-// text.  The text pointer points into the block; only raw is freed.
+// text.  The text pointer points into the block; only raw is freed.  A side
+// given again replaces the old one, which is released unless the other side
+// shares its block.
 void DiffView::set_side(DiffLine *row, bool right, const char *s) {
   char buf[2048];
   int n = expand_into(s, tabwidth_, buf);
   size_t raw = strlen(s);
-  char *block = static_cast<char *>(malloc(raw + 1 + n + 1));
+  char *block = static_cast<char *>(need(malloc(raw + 1 + n + 1)));
   memcpy(block, s, raw + 1);
   memcpy(block + raw + 1, buf, n + 1);
-  (right ? row->right_raw : row->left_raw) = block;
+  char *&old = right ? row->right_raw : row->left_raw;
+  if (old != (right ? row->left_raw : row->right_raw)) free(old);
+  old = block;
   (right ? row->right_text : row->left_text) = block + raw + 1;
 }
 
@@ -122,7 +133,8 @@ void DiffView::stretch(DiffLine *row) {
 
 void DiffView::add_line(const char *left, const char *right, bool changed, int index) {
   DiffLine *row = (index >= 0 && index < num_lines_) ? lines_[index] : new_row();
-  if (left && right && !row->left_raw && !row->right_raw && strcmp(left, right) == 0) {
+  if (left && right && !row->left_raw && !row->right_raw &&
+      (left == right || strcmp(left, right) == 0)) {
     // An unchanged row holds the same line twice: keep one copy for both.
     set_side(row, false, left);
     row->right_raw = row->left_raw;
