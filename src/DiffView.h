@@ -58,6 +58,11 @@ class DiffView : public Fl_Group {
   void reset_scrollbars();
   void index_rows();
 
+  // Unified-diff pieces (DiffView_load.cxx).
+  bool read_hunk(FILE *diff, FILE *right, char *buf, int old_count, int new_count,
+                 long long *next_right, int last[2]);
+  void drop_newline(const int last[2]);
+
   // Drawing pieces (DiffView_draw.cxx).
   void draw_strip();
   void draw_pane(bool right);
