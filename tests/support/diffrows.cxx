@@ -26,7 +26,9 @@ std::vector<std::string> rows(const DiffView &view) {
 
 FILE *memory(const std::string &text) {
   if (text.empty()) return fopen("/dev/null", "r");
-  FILE *f = fmemopen(0, text.size(), "w+");
+  // One byte more than the text: a full buffer would lose its last byte
+  // to the terminator that a writing stream keeps.
+  FILE *f = fmemopen(0, text.size() + 1, "w+");
   if (!f) return 0;
   fwrite(text.data(), 1, text.size(), f);
   rewind(f);
