@@ -8,21 +8,25 @@
 namespace {
 
 // Expands tabs of s (up to its first newline) into buf, at most 2047
-// characters; returns the length written.
+// characters; returns the length written.  The text between tabs is copied
+// a run at a time; once the buffer is full a tab still counts its columns
+// and any other character ends the scan.
 int expand_into(const char *s, int tabwidth, char *buf) {
   const int room = 2047;
-  int n = 0, col = 0;
-  for (; *s && *s != '\n'; s++) {
-    if (*s == '\t') {
-      do {
-        if (n < room) buf[n++] = ' ';
-        col++;
-      } while (col % tabwidth);
-    } else {
-      if (n >= room) break;
-      buf[n++] = *s;
-      col++;
-    }
+  int n = 0, col = 0;  // col: the column modulo tabwidth
+  for (;;) {
+    size_t run = strcspn(s, "\t\n");
+    if (run > (size_t)(room - n)) run = room - n;
+    memcpy(buf + n, s, run);
+    n += (int)run;
+    col = (int)((col + run) % tabwidth);
+    s += run;
+    if (*s != '\t') break;  // the end, a newline, or a full buffer
+    do {
+      if (n < room) buf[n++] = ' ';
+    } while (++col % tabwidth);
+    col = 0;
+    s++;
   }
   buf[n] = '\0';
   return n;
