@@ -90,14 +90,42 @@ char *DiffView::expand_tabs(const char *s) {
   return copy;
 }
 
-DiffLine *DiffView::new_row() {
+void DiffView::push_row(DiffLine *row) {
   if (num_lines_ == lines_alloc_) {
     lines_alloc_ += 50;
     lines_ = static_cast<DiffLine **>(need(realloc(lines_, lines_alloc_ * sizeof(DiffLine *))));
   }
-  DiffLine *row = static_cast<DiffLine *>(need(calloc(1, sizeof(DiffLine))));
   lines_[num_lines_++] = row;
+}
+
+DiffLine *DiffView::new_row() {
+  DiffLine *row = static_cast<DiffLine *>(need(calloc(1, sizeof(DiffLine))));
+  push_row(row);
   return row;
+}
+
+void DiffView::free_row(DiffLine *row) {
+  if (!row) return;
+  if (row->right_raw != row->left_raw) free(row->right_raw);
+  free(row->left_raw);
+  free(row);
+}
+
+// An unchanged row with s on both sides, in one shared block, not yet
+// placed; append_row places it as add_line(s, s, false, -1) would.
+DiffLine *DiffView::unchanged_row(const char *s) {
+  DiffLine *row = static_cast<DiffLine *>(need(calloc(1, sizeof(DiffLine))));
+  set_side(row, false, s);
+  row->right_raw = row->left_raw;
+  row->right_text = row->left_text;
+  return row;
+}
+
+void DiffView::append_row(DiffLine *row) {
+  push_row(row);
+  int ll = text_length(row->left_text), lr = text_length(row->right_text);
+  if (ll > max_width_) max_width_ = ll;
+  if (lr > max_width_) max_width_ = lr;
 }
 
 // A side is one block: the raw text, its terminator, then the expanded
@@ -189,12 +217,7 @@ void DiffView::insert_left_only(const char *name) {
 }
 
 void DiffView::clear() {
-  for (int i = 0; i < num_lines_; i++) {
-    DiffLine *row = lines_[i];
-    if (row->right_raw != row->left_raw) free(row->right_raw);
-    free(row->left_raw);
-    free(row);
-  }
+  for (int i = 0; i < num_lines_; i++) free_row(lines_[i]);
   free(lines_);
   lines_ = 0;
   lines_alloc_ = num_lines_ = linenum_width_ = max_width_ = topline_ = 0;

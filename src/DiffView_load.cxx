@@ -12,11 +12,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <deque>
 #include <string>
 
 namespace {
@@ -242,6 +244,70 @@ void count_down(int *n) {
 
 // --- file mode ---------------------------------------------------------------
 
+// The right-hand file as the unified reader takes it, one line (of at most
+// 1023 characters) at a time.  diff writes nothing until it has compared
+// the whole pair, so while its stream is still silent at the start, lines
+// are read ahead into unchanged rows; each is then taken exactly where the
+// reader would have read its line.
+struct DiffView::RightFile {
+  DiffView &view;
+  FILE *file;
+  char *buf;  // the reader's line buffer
+  std::deque<DiffLine *> ahead;
+  long long next = 1;  // number of the next line
+  bool ended = false;
+
+  RightFile(DiffView &v, FILE *f, char *b) : view(v), file(f), buf(b) {}
+  ~RightFile() {
+    for (DiffLine *row : ahead) free_row(row);
+  }
+
+  void read_ahead(FILE *diff) {
+    struct pollfd p = {fileno(diff), POLLIN, 0};
+    if (p.fd < 0) return;  // a stream in memory has all its text at once
+    while (!ended && poll(&p, 1, 0) == 0)
+      for (int i = 0; i < 256 && !ended; i++) {
+        if (fgets(buf, kLine, file)) ahead.push_back(view.unchanged_row(buf));
+        else ended = true;
+      }
+  }
+  // The next line as an unchanged row that the caller places; null at the end.
+  DiffLine *take() {
+    DiffLine *row = 0;
+    if (!ahead.empty()) {
+      row = ahead.front();
+      ahead.pop_front();
+    } else if (fgets(buf, kLine, file)) {
+      row = view.unchanged_row(buf);
+    }
+    if (row) next++;
+    return row;
+  }
+  // Reads the next line and drops it; the line buffer is free for that once
+  // what it held has been used.
+  void drop() {
+    if (!ahead.empty()) {
+      free_row(ahead.front());
+      ahead.pop_front();
+      next++;
+    } else if (fgets(buf, kLine, file)) {
+      next++;
+    }
+  }
+  // A context line t: an unchanged row, and the right-hand line beside it
+  // dropped.  The row read ahead serves when it holds the same text.
+  void context(const char *t) {
+    if (!ahead.empty() && strcmp(ahead.front()->right_raw, t) == 0) {
+      view.append_row(ahead.front());
+      ahead.pop_front();
+      next++;
+      return;
+    }
+    view.add_line(t, t, false, -1);
+    drop();
+  }
+};
+
 // last[0] is the row that the last diff line gave text to, last[1] its
 // sides (1 left, 2 right).  A following "\ No newline at end of file" takes
 // their newline away: that line of the file has none.
@@ -255,43 +321,41 @@ void DiffView::drop_newline(const int last[2]) {
 }
 
 // The lines of one hunk.  False when the diff stream ends inside it.
-bool DiffView::read_hunk(FILE *diff, FILE *right, char *buf, int old_count, int new_count,
-                         long long *next_right, int last[2]) {
+bool DiffView::read_hunk(FILE *diff, RightFile &right, int old_count, int new_count,
+                         int last[2]) {
+  char *buf = right.buf;
   int pair = -1;  // row that the next added line completes, -1 for none
   while (old_count > 0 || new_count > 0) {
     if (!fgets(buf, kLine, diff)) return false;
     const char *t = buf + 1;
     if (buf[0] == '\\') {  // not a line of either file
       drop_newline(last);
-      continue;
-    }
-    if (buf[0] == '-') {
+    } else if (buf[0] == '-') {
       if (pair == -1) pair = num_lines_;
       add_line(t, 0, true, -1);
       last[0] = num_lines_ - 1, last[1] = 1;
       count_down(&old_count);
-      continue;
-    }
-    if (buf[0] == '+') {
+    } else if (buf[0] == '+') {
       last[0] = pair >= 0 && pair < num_lines_ ? pair : num_lines_, last[1] = 2;
       add_line(0, t, true, pair);
       if (pair != -1) pair++;
       count_down(&new_count);
+      right.drop();
     } else {
-      add_line(t, t, false, -1);
+      right.context(t);
       last[0] = num_lines_ - 1, last[1] = 3;
       pair = -1;
       count_down(&old_count);
       count_down(&new_count);
     }
-    if (fgets(buf, kLine, right)) ++*next_right;  // read beside, dropped
   }
   return true;
 }
 
-void DiffView::read_unified(FILE *diff, FILE *right) {
+void DiffView::read_unified(FILE *diff, FILE *file) {
   char buf[kLine];
-  long long next_right = 1;  // number of the next line of the right-hand file
+  RightFile right(*this, file, buf);
+  right.read_ahead(diff);
   int last[2] = {-1, 0};
   while (fgets(buf, kLine, diff)) {
     if (buf[0] == '\\') {  // the marker after the last line of a hunk
@@ -301,13 +365,14 @@ void DiffView::read_unified(FILE *diff, FILE *right) {
     last[0] = -1;
     Hunk h;
     if (!parse_header(buf, &h)) continue;
-    while (next_right < h.new_start && fgets(buf, kLine, right)) {
-      add_line(buf, buf, false, -1);
-      next_right++;
+    while (right.next < h.new_start) {  // catch-up
+      DiffLine *row = right.take();
+      if (!row) break;
+      append_row(row);
     }
-    if (!read_hunk(diff, right, buf, h.old_count, h.new_count, &next_right, last)) break;
+    if (!read_hunk(diff, right, h.old_count, h.new_count, last)) break;
   }
-  while (fgets(buf, kLine, right)) add_line(buf, buf, false, -1);
+  while (DiffLine *row = right.take()) append_row(row);  // the tail
 }
 
 // --- directory mode ----------------------------------------------------------

@@ -3,7 +3,11 @@
 // display and no child process needed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DiffView.h"
@@ -82,6 +86,41 @@ const UnifiedCase kUnified[] = {
 
 TEST(ReadUnified, Table) {
   for (const UnifiedCase &c : kUnified) EXPECT_EQ(unified(c.diff, c.right), c.rows) << c.name;
+}
+
+// The diff stream through a pipe that stays silent for a while, as diff is
+// while it compares: the right-hand file is read ahead meanwhile, and the
+// rows must be the ones that reading in step gives.
+Rows unified_late(const std::string &diff, const std::string &right) {
+  int fds[2];
+  if (pipe(fds) != 0) return {"pipe failed"};
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    size_t done = 0;
+    while (done < diff.size()) {
+      ssize_t n = write(fds[1], diff.data() + done, diff.size() - done);
+      if (n <= 0) break;
+      done += n;
+    }
+    close(fds[1]);
+  });
+  DiffView v(0, 0, 600, 400);
+  FILE *d = fdopen(fds[0], "r"), *r = diffrows::memory(right);
+  v.read_unified(d, r);
+  fclose(d);
+  fclose(r);
+  writer.join();
+  return diffrows::rows(v);
+}
+
+TEST(ReadUnified, ReadingAheadGivesTheSameRows) {
+  for (const UnifiedCase &c : kUnified) EXPECT_EQ(unified_late(c.diff, c.right), c.rows) << c.name;
+  // Enough lines to be read ahead in several batches, with a hunk after
+  // them and a tail.
+  std::string right, diff = "@@ -1499,3 +1499,3 @@\n line 1499\n-line 1500\n+LINE 1500\n line 1501\n";
+  for (int i = 1; i <= 3000; i++) right += (i == 1500 ? "LINE " : "line ") + std::to_string(i) + "\n";
+  EXPECT_EQ(unified_late(diff, right), unified(diff, right));
+  EXPECT_EQ(unified(diff, right)[1499], "line 1500$|LINE 1500$|*");
 }
 
 // A line longer than 1023 characters comes in pieces, each handled by its
