@@ -65,25 +65,30 @@ int main(int argc, char **argv) {
   long size = file_size(a) + file_size(b);
 
   fl_open_display();
-  DiffView view(0, 0, 640, 480);
   long before = peak_kib();
   double best_diff = 1e9, best_load = 1e9;
   long diff_bytes = 0;
+  int rows = 0, changed = 0;
+  // Each comparison gets a new view, as the diff window makes one; freeing
+  // the rows is not part of a load.
   for (int i = 0; i < runs; i++) {
     double d = diff_alone(a, b, &diff_bytes);
     if (d < best_diff) best_diff = d;
+    DiffView *view = new DiffView(0, 0, 640, 480);
     double t = now();
-    if (!view.load(a.c_str(), b.c_str())) return 1;
+    if (!view->load(a.c_str(), b.c_str())) return 1;
     t = now() - t;
     if (t < best_load) best_load = t;
+    rows = view->num_lines();
+    changed = 0;
+    for (int k = 0; k < rows; k++) changed += view->line(k)->changed;
+    delete view;
   }
   long peak = peak_kib();
-  int changed = 0;
-  for (int i = 0; i < view.num_lines(); i++) changed += view.line(i)->changed;
 
   printf("pair: %ld lines, %.1f MB together; diff -u output %.1f MB\n", lines, size / 1e6,
          diff_bytes / 1e6);
-  printf("rows: %d, changed %d\n", view.num_lines(), changed);
+  printf("rows: %d, changed %d\n", rows, changed);
   printf("diff -u alone: %.3f s (best of %d)\n", best_diff, runs);
   printf("load:          %.3f s (best of %d), %.2f x diff -u alone (target 1.5)\n", best_load, runs,
          best_load / best_diff);
