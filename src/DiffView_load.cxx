@@ -114,49 +114,58 @@ void add_revision(const char *rev, Plan *plan) {
   plan->add(rev);
 }
 
-// A working copy of cvs or subversion against its repository; false when
-// neither is found beside path.
-bool choose_vc(const char *path, const char *rev, Plan *plan) {
+// A working directory: cvs diff or svn status on it.
+bool choose_vc_dir(const char *path, const char *rev, Plan *plan) {
   char probe[kLine];
-  plan->second = path;
-  if (is_dir(path)) {
-    plan->directory = true;
-    join(probe, path, "CVS");
-    if (exists(probe)) {
-      plan->add("cvs");
-      plan->add("diff");
-      add_revision(rev, plan);
-      plan->add("-u");
-    } else {
-      join(probe, path, ".svn");
-      if (!exists(probe)) return false;
-      plan->add("svn");
-      plan->add("status");
-      plan->add("-N");
-      add_revision(rev, plan);
-    }
-  } else {
-    char dir[kLine];
-    snprintf(dir, sizeof dir, "%s", path);
-    char *slash = strrchr(dir, '/');
-    size_t keep = slash ? slash + 1 - dir : 0;
-    snprintf(probe, sizeof probe, "%.*sCVS", (int)keep, dir);
-    if (exists(probe)) {
-      plan->add("cvs");
-      plan->add("-ql");
-      plan->add("diff");
-      add_revision(rev, plan);
-      plan->add("-u");
-    } else {
-      snprintf(probe, sizeof probe, "%.*s.svn", (int)keep, dir);
-      if (!exists(probe)) return false;
-      plan->add("svn");
-      plan->add("diff");
-      add_revision(rev, plan);
-    }
+  join(probe, path, "CVS");
+  if (exists(probe)) {
+    plan->add("cvs");
+    plan->add("diff");
+    add_revision(rev, plan);
+    plan->add("-u");
+    return true;
   }
+  join(probe, path, ".svn");
+  if (!exists(probe)) return false;
+  plan->add("svn");
+  plan->add("status");
+  plan->add("-N");
+  add_revision(rev, plan);
+  return true;
+}
+
+// A working file: cvs diff or svn diff on it, by what sits beside it.
+bool choose_vc_file(const char *path, const char *rev, Plan *plan) {
+  char probe[kLine];
+  snprintf(probe, sizeof probe, "%s", path);
+  char *slash = strrchr(probe, '/');
+  int keep = slash ? (int)(slash + 1 - probe) : 0;  // a bare name: here
+  snprintf(probe + keep, sizeof probe - keep, "CVS");
+  if (exists(probe)) {
+    plan->add("cvs");
+    plan->add("-ql");
+    plan->add("diff");
+    add_revision(rev, plan);
+    plan->add("-u");
+    return true;
+  }
+  snprintf(probe + keep, sizeof probe - keep, ".svn");
+  if (!exists(probe)) return false;
+  plan->add("svn");
+  plan->add("diff");
+  add_revision(rev, plan);
+  return true;
+}
+
+// A working copy of cvs or subversion against its repository, the working
+// copy itself as the second input; false when neither is found.
+bool choose_vc(const char *path, const char *rev, Plan *plan) {
+  plan->directory = is_dir(path);
+  bool found = plan->directory ? choose_vc_dir(path, rev, plan) : choose_vc_file(path, rev, plan);
+  if (!found) return false;
   plan->add("--");
   plan->add(path);
+  plan->second = path;
   return true;
 }
 

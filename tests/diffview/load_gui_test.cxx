@@ -9,8 +9,10 @@
 #include <FL/x.H>
 
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -316,6 +318,22 @@ TEST_F(LoadFails, RightHandFileMissingOrADirectory) {
   scratch::make_dir(at("d/l"));  // the namesake inside the right directory
   expect_failure(l.c_str(), at("d").c_str(),
                  "Unable to open \"" + at("d/l") + "\":\n\nIs a directory");
+}
+
+// A directory joined with a base name is cut to 1023 characters: here the
+// namesake's name loses its end, and that cut path is what cannot be opened.
+TEST_F(LoadFails, ComposedPathsAreCutAt1023Characters) {
+  std::string deep = dir;
+  while (deep.size() < 1010) {
+    deep += "/" + std::string(std::min<size_t>(200, 1010 - deep.size()), 'd');
+    scratch::make_dir(deep);
+  }
+  std::string name = "a-name-of-thirty-characters-x";
+  std::string file = put(name, "a\n");
+  scratch::write(deep + "/" + name, "b\n");
+  std::string cut = (deep + "/" + name).substr(0, 1023);
+  expect_failure(file.c_str(), deep.c_str(),
+                 "Unable to open \"" + cut + "\":\n\nNo such file or directory");
 }
 
 TEST_F(LoadFails, ListingProgramNotOnPath) {
