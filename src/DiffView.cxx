@@ -8,27 +8,38 @@
 namespace {
 
 // Expands tabs of s (up to its first newline) into buf, at most 2047
-// characters; returns the length written.
+// characters; returns the length written.  The text between tabs is copied
+// a run at a time; once the buffer is full a tab still counts its columns
+// and any other character ends the scan.
 int expand_into(const char *s, int tabwidth, char *buf) {
   const int room = 2047;
-  int n = 0, col = 0;
-  for (; *s && *s != '\n'; s++) {
-    if (*s == '\t') {
-      do {
-        if (n < room) buf[n++] = ' ';
-        col++;
-      } while (col % tabwidth);
-    } else {
-      if (n >= room) break;
-      buf[n++] = *s;
-      col++;
-    }
+  int n = 0, col = 0;  // col: the column modulo tabwidth
+  for (;;) {
+    size_t run = strcspn(s, "\t\n");
+    if (run > (size_t)(room - n)) run = room - n;
+    memcpy(buf + n, s, run);
+    n += (int)run;
+    col = (int)((col + run) % tabwidth);
+    s += run;
+    if (*s != '\t') break;  // the end, a newline, or a full buffer
+    do {
+      if (n < room) buf[n++] = ' ';
+    } while (++col % tabwidth);
+    col = 0;
+    s++;
   }
   buf[n] = '\0';
   return n;
 }
 
 int text_length(const char *s) { return s ? (int)strlen(s) : 0; }
+
+// Allocation that does not come back empty: without memory the rows cannot
+// be kept, and going on would only write through a null pointer.
+void *need(void *p) {
+  if (!p) abort();
+  return p;
+}
 
 } // namespace
 
@@ -74,31 +85,63 @@ char *DiffView::expand_tabs(const char *s) {
   if (!s) return 0;
   char buf[2048];
   int n = expand_into(s, tabwidth_, buf);
-  char *copy = static_cast<char *>(malloc(n + 1));
+  char *copy = static_cast<char *>(need(malloc(n + 1)));
   memcpy(copy, buf, n + 1);
   return copy;
 }
 
-DiffLine *DiffView::new_row() {
+void DiffView::push_row(DiffLine *row) {
   if (num_lines_ == lines_alloc_) {
     lines_alloc_ += 50;
-    lines_ = static_cast<DiffLine **>(realloc(lines_, lines_alloc_ * sizeof(DiffLine *)));
+    lines_ = static_cast<DiffLine **>(need(realloc(lines_, lines_alloc_ * sizeof(DiffLine *))));
   }
-  DiffLine *row = static_cast<DiffLine *>(calloc(1, sizeof(DiffLine)));
   lines_[num_lines_++] = row;
+}
+
+DiffLine *DiffView::new_row() {
+  DiffLine *row = static_cast<DiffLine *>(need(calloc(1, sizeof(DiffLine))));
+  push_row(row);
   return row;
 }
 
+void DiffView::free_row(DiffLine *row) {
+  if (!row) return;
+  if (row->right_raw != row->left_raw) free(row->right_raw);
+  free(row->left_raw);
+  free(row);
+}
+
+// An unchanged row with s on both sides, in one shared block, not yet
+// placed; append_row places it as add_line(s, s, false, -1) would.
+DiffLine *DiffView::unchanged_row(const char *s) {
+  DiffLine *row = static_cast<DiffLine *>(need(calloc(1, sizeof(DiffLine))));
+  set_side(row, false, s);
+  row->right_raw = row->left_raw;
+  row->right_text = row->left_text;
+  return row;
+}
+
+void DiffView::append_row(DiffLine *row) {
+  push_row(row);
+  int ll = text_length(row->left_text), lr = text_length(row->right_text);
+  if (ll > max_width_) max_width_ = ll;
+  if (lr > max_width_) max_width_ = lr;
+}
+
 // A side is one block: the raw text, its terminator, then the expanded
-// text.  The text pointer points into the block; only raw is freed.
+// text.  The text pointer points into the block; only raw is freed.  A side
+// given again replaces the old one, which is released unless the other side
+// shares its block.
 void DiffView::set_side(DiffLine *row, bool right, const char *s) {
   char buf[2048];
   int n = expand_into(s, tabwidth_, buf);
   size_t raw = strlen(s);
-  char *block = static_cast<char *>(malloc(raw + 1 + n + 1));
+  char *block = static_cast<char *>(need(malloc(raw + 1 + n + 1)));
   memcpy(block, s, raw + 1);
   memcpy(block + raw + 1, buf, n + 1);
-  (right ? row->right_raw : row->left_raw) = block;
+  char *&old = right ? row->right_raw : row->left_raw;
+  if (old != (right ? row->left_raw : row->right_raw)) free(old);
+  old = block;
   (right ? row->right_text : row->left_text) = block + raw + 1;
 }
 
@@ -122,7 +165,8 @@ void DiffView::stretch(DiffLine *row) {
 
 void DiffView::add_line(const char *left, const char *right, bool changed, int index) {
   DiffLine *row = (index >= 0 && index < num_lines_) ? lines_[index] : new_row();
-  if (left && right && !row->left_raw && !row->right_raw && strcmp(left, right) == 0) {
+  if (left && right && !row->left_raw && !row->right_raw &&
+      (left == right || strcmp(left, right) == 0)) {
     // An unchanged row holds the same line twice: keep one copy for both.
     set_side(row, false, left);
     row->right_raw = row->left_raw;
@@ -173,12 +217,7 @@ void DiffView::insert_left_only(const char *name) {
 }
 
 void DiffView::clear() {
-  for (int i = 0; i < num_lines_; i++) {
-    DiffLine *row = lines_[i];
-    if (row->right_raw != row->left_raw) free(row->right_raw);
-    free(row->left_raw);
-    free(row);
-  }
+  for (int i = 0; i < num_lines_; i++) free_row(lines_[i]);
   free(lines_);
   lines_ = 0;
   lines_alloc_ = num_lines_ = linenum_width_ = max_width_ = topline_ = 0;

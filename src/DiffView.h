@@ -53,10 +53,19 @@ class DiffView : public Fl_Group {
   std::vector<std::pair<int, int> > runs_;
 
   DiffLine *new_row();
+  void push_row(DiffLine *row);
+  static void free_row(DiffLine *row);
+  DiffLine *unchanged_row(const char *s);
+  void append_row(DiffLine *row);
   void set_side(DiffLine *row, bool right, const char *s);
   void stretch(DiffLine *row);
   void reset_scrollbars();
   void index_rows();
+
+  // Unified-diff pieces (DiffView_load.cxx).
+  struct RightFile;
+  bool read_hunk(FILE *diff, RightFile &right, int old_count, int new_count, int last[2]);
+  void drop_newline(const int last[2]);
 
   // Drawing pieces (DiffView_draw.cxx).
   void draw_strip();

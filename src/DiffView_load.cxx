@@ -2,16 +2,543 @@
 // directory comparisons and listings into rows, and measures the result.
 #include "DiffView.h"
 
+#include "platform/process.h"
+#include "uihooks.h"
+
+#include <FL/filename.H>
 #include <FL/fl_draw.H>
 
-int DiffView::load(const char *, const char *) {
-  clear();
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <string>
+
+namespace {
+
+// Every read takes one line of at most 1023 characters, newline included;
+// a longer line arrives in pieces.  Composed paths are cut to 1023 too.
+const int kLine = 1024;
+
+// The command, the paths composed for it and what is read beside it.
+struct Plan {
+  const char *argv[12];
+  int argc = 0;
+  char composed[kLine];  // a directory joined with a base name
+  bool directory = false;
+  const char *second = 0;  // the right-hand file, or the directory to list
+
+  Plan() { argv[0] = 0; }
+  void add(const char *a) {
+    argv[argc++] = a;
+    argv[argc] = 0;
+  }
+};
+
+const char *base_name(const char *p) {
+  const char *slash = strrchr(p, '/');
+  return slash ? slash + 1 : p;
+}
+
+// dir, '/', name into out, cut to 1023 characters.
+void join(char *out, const char *dir, const char *name) {
+  snprintf(out, kLine, "%s/%s", dir, name);
+}
+
+bool is_dir(const char *p) { return fl_filename_isdir(p) != 0; }
+
+// An entry of that name exists, of any kind.
+bool exists(const char *p) {
+  struct stat st;
+  return lstat(p, &st) == 0;
+}
+
+bool starts(const char *s, const char *prefix) {
+  return strncmp(s, prefix, strlen(prefix)) == 0;
+}
+
+void chop_newline(char *s) {
+  size_t n = strlen(s);
+  if (n && s[n - 1] == '\n') s[n - 1] = '\0';
+}
+
+void alert_command(const char *const argv[]) {
+  std::string line = platform::command_line(argv);
+  if (line.size() > kLine - 1) line.resize(kLine - 1);
+  char msg[kLine + 64];
+  snprintf(msg, sizeof msg, "Diff command failed!\n\n%s", line.c_str());
+  uihooks.alert(msg);
+}
+
+void alert_open(const char *path, int err) {
+  char msg[PATH_MAX + 256];
+  snprintf(msg, sizeof msg, "Unable to open \"%s\":\n\n%s", path, strerror(err));
+  uihooks.alert(msg);
+}
+
+// Two paths that are not a revision: diff on the pair, or on a file and its
+// namesake inside the other side's directory.
+void choose_pair(const char *path, const char *path2, Plan *plan) {
+  bool d1 = is_dir(path), d2 = is_dir(path2);
+  plan->directory = d1 && d2;
+  plan->add("diff");
+  plan->add(plan->directory ? "-q" : "-u");
+  plan->add("--");
+  if (d1 && !d2) {
+    join(plan->composed, path, base_name(path2));
+    plan->add(plan->composed);
+    plan->add(path2);
+    plan->second = path2;
+  } else if (!d1 && d2) {
+    join(plan->composed, path2, base_name(path));
+    plan->add(path);
+    plan->add(plan->composed);
+    plan->second = plan->composed;
+  } else {
+    plan->add(path);
+    plan->add(path2);
+    plan->second = path2;
+  }
+}
+
+void add_revision(const char *rev, Plan *plan) {
+  if (!rev) return;
+  plan->add("-r");
+  plan->add(rev);
+}
+
+// A working directory: cvs diff or svn status on it.
+bool choose_vc_dir(const char *path, const char *rev, Plan *plan) {
+  char probe[kLine];
+  join(probe, path, "CVS");
+  if (exists(probe)) {
+    plan->add("cvs");
+    plan->add("diff");
+    add_revision(rev, plan);
+    plan->add("-u");
+    return true;
+  }
+  join(probe, path, ".svn");
+  if (!exists(probe)) return false;
+  plan->add("svn");
+  plan->add("status");
+  plan->add("-N");
+  add_revision(rev, plan);
+  return true;
+}
+
+// A working file: cvs diff or svn diff on it, by what sits beside it.
+bool choose_vc_file(const char *path, const char *rev, Plan *plan) {
+  char probe[kLine];
+  snprintf(probe, sizeof probe, "%s", path);
+  char *slash = strrchr(probe, '/');
+  int keep = slash ? (int)(slash + 1 - probe) : 0;  // a bare name: here
+  snprintf(probe + keep, sizeof probe - keep, "CVS");
+  if (exists(probe)) {
+    plan->add("cvs");
+    plan->add("-ql");
+    plan->add("diff");
+    add_revision(rev, plan);
+    plan->add("-u");
+    return true;
+  }
+  snprintf(probe + keep, sizeof probe - keep, ".svn");
+  if (!exists(probe)) return false;
+  plan->add("svn");
+  plan->add("diff");
+  add_revision(rev, plan);
+  return true;
+}
+
+// A working copy of cvs or subversion against its repository, the working
+// copy itself as the second input; false when neither is found.
+bool choose_vc(const char *path, const char *rev, Plan *plan) {
+  plan->directory = is_dir(path);
+  bool found = plan->directory ? choose_vc_dir(path, rev, plan) : choose_vc_file(path, rev, plan);
+  if (!found) return false;
+  plan->add("--");
+  plan->add(path);
+  plan->second = path;
+  return true;
+}
+
+// The right-hand file for reading; null with errno set.  A directory cannot
+// be read as lines, so it counts as a file that cannot be opened.
+FILE *open_text(const char *path) {
+  FILE *f = fopen(path, "re");
+  if (!f) return 0;
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    fclose(f);
+    errno = EISDIR;
+    return 0;
+  }
+  return f;
+}
+
+// Why a directory whose `ls` gave up cannot be listed; 0 when it can.
+int listing_error(const char *dir) {
+  DIR *d = opendir(dir);
+  if (!d) return errno ? errno : EIO;
+  closedir(d);
   return 0;
 }
 
-void DiffView::read_unified(FILE *, FILE *) {}
-void DiffView::read_listing(FILE *) {}
-void DiffView::read_dirdiff(FILE *, const char *) {}
+// --- unified hunk headers -------------------------------------------------
+
+// Scanning rules of scanf: a blank matches any run of white space, %d skips
+// white space and takes an optionally signed decimal number.
+void skip_space(const char *&s) {
+  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+}
+
+bool scan_int(const char *&s, int *v) {
+  char *end;
+  errno = 0;
+  long n = strtol(s, &end, 10);
+  if (end == s) return false;
+  if (n > INT_MAX) n = INT_MAX;
+  if (n < INT_MIN) n = INT_MIN;
+  *v = (int)n;
+  s = end;
+  return true;
+}
+
+bool scan_char(const char *&s, char c) {
+  if (*s != c) return false;
+  s++;
+  return true;
+}
+
+// A range "start,count", or "start" alone, which is a range of one line.
+bool scan_range(const char *&s, int *start, int *count, bool *counted) {
+  if (!scan_int(s, start)) return false;
+  *counted = scan_char(s, ',');
+  if (!*counted) *count = 1;
+  else if (!scan_int(s, count)) return false;
+  return true;
+}
+
+struct Hunk {
+  int old_count, new_start, new_count;
+};
+
+// "@@ -%d,%d +%d,%d @@": with both counts the text after the fourth number
+// is not examined; a header that leaves a count out must end in " @@".
+bool parse_header(const char *s, Hunk *h) {
+  int old_start;
+  bool c1, c2;
+  if (!scan_char(s, '@') || !scan_char(s, '@')) return false;
+  skip_space(s);
+  if (!scan_char(s, '-') || !scan_range(s, &old_start, &h->old_count, &c1)) return false;
+  skip_space(s);
+  if (!scan_char(s, '+') || !scan_range(s, &h->new_start, &h->new_count, &c2)) return false;
+  if (c1 && c2) return true;
+  skip_space(s);
+  return scan_char(s, '@') && scan_char(s, '@');
+}
+
+void count_down(int *n) {
+  if (*n > 0) --*n;
+}
+
+} // namespace
+
+// --- file mode ---------------------------------------------------------------
+
+// The right-hand file as the unified reader takes it, one line (of at most
+// 1023 characters) at a time.  diff writes nothing until it has compared
+// the whole pair, so while its stream is still silent at the start, lines
+// are read ahead into unchanged rows; each is then taken exactly where the
+// reader would have read its line.
+struct DiffView::RightFile {
+  DiffView &view;
+  FILE *file;
+  char *buf;  // the reader's line buffer
+  std::deque<DiffLine *> ahead;
+  long long next = 1;  // number of the next line
+  bool ended = false;
+
+  RightFile(DiffView &v, FILE *f, char *b) : view(v), file(f), buf(b) {}
+  ~RightFile() {
+    for (DiffLine *row : ahead) free_row(row);
+  }
+
+  void read_ahead(FILE *diff) {
+    struct pollfd p = {fileno(diff), POLLIN, 0};
+    if (p.fd < 0) return;  // a stream in memory has all its text at once
+    while (!ended && poll(&p, 1, 0) == 0)
+      for (int i = 0; i < 256 && !ended; i++) {
+        if (fgets(buf, kLine, file)) ahead.push_back(view.unchanged_row(buf));
+        else ended = true;
+      }
+  }
+  // The next line as an unchanged row that the caller places; null at the end.
+  DiffLine *take() {
+    DiffLine *row = 0;
+    if (!ahead.empty()) {
+      row = ahead.front();
+      ahead.pop_front();
+    } else if (fgets(buf, kLine, file)) {
+      row = view.unchanged_row(buf);
+    }
+    if (row) next++;
+    return row;
+  }
+  // Reads the next line and drops it; the line buffer is free for that once
+  // what it held has been used.
+  void drop() {
+    if (!ahead.empty()) {
+      free_row(ahead.front());
+      ahead.pop_front();
+      next++;
+    } else if (fgets(buf, kLine, file)) {
+      next++;
+    }
+  }
+  // A context line t: an unchanged row, and the right-hand line beside it
+  // dropped.  The row read ahead serves when it holds the same text.
+  void context(const char *t) {
+    if (!ahead.empty() && strcmp(ahead.front()->right_raw, t) == 0) {
+      view.append_row(ahead.front());
+      ahead.pop_front();
+      next++;
+      return;
+    }
+    view.add_line(t, t, false, -1);
+    drop();
+  }
+};
+
+// last[0] is the row that the last diff line gave text to, last[1] its
+// sides (1 left, 2 right).  A following "\ No newline at end of file" takes
+// their newline away: that line of the file has none.
+void DiffView::drop_newline(const int last[2]) {
+  if (last[0] < 0 || last[0] >= num_lines_) return;
+  DiffLine *row = lines_[last[0]];
+  char *left = (last[1] & 1) ? row->left_raw : 0;
+  char *right = (last[1] & 2) ? row->right_raw : 0;
+  if (left) chop_newline(left);
+  if (right && right != left) chop_newline(right);  // unless one shared block
+}
+
+// The lines of one hunk.  False when the diff stream ends inside it.
+bool DiffView::read_hunk(FILE *diff, RightFile &right, int old_count, int new_count,
+                         int last[2]) {
+  char *buf = right.buf;
+  int pair = -1;  // row that the next added line completes, -1 for none
+  while (old_count > 0 || new_count > 0) {
+    if (!fgets(buf, kLine, diff)) return false;
+    const char *t = buf + 1;
+    if (buf[0] == '\\') {  // not a line of either file
+      drop_newline(last);
+    } else if (buf[0] == '-') {
+      if (pair == -1) pair = num_lines_;
+      add_line(t, 0, true, -1);
+      last[0] = num_lines_ - 1, last[1] = 1;
+      count_down(&old_count);
+    } else if (buf[0] == '+') {
+      last[0] = pair >= 0 && pair < num_lines_ ? pair : num_lines_, last[1] = 2;
+      add_line(0, t, true, pair);
+      if (pair != -1) pair++;
+      count_down(&new_count);
+      right.drop();
+    } else {
+      right.context(t);
+      last[0] = num_lines_ - 1, last[1] = 3;
+      pair = -1;
+      count_down(&old_count);
+      count_down(&new_count);
+    }
+  }
+  return true;
+}
+
+void DiffView::read_unified(FILE *diff, FILE *file) {
+  char buf[kLine];
+  RightFile right(*this, file, buf);
+  right.read_ahead(diff);
+  int last[2] = {-1, 0};
+  while (fgets(buf, kLine, diff)) {
+    if (buf[0] == '\\') {  // the marker after the last line of a hunk
+      drop_newline(last);
+      continue;
+    }
+    last[0] = -1;
+    Hunk h;
+    if (!parse_header(buf, &h)) continue;
+    while (right.next < h.new_start) {  // catch-up
+      DiffLine *row = right.take();
+      if (!row) break;
+      append_row(row);
+    }
+    if (!read_hunk(diff, right, h.old_count, h.new_count, last)) break;
+  }
+  while (DiffLine *row = right.take()) append_row(row);  // the tail
+}
+
+// --- directory mode ----------------------------------------------------------
+
+void DiffView::read_listing(FILE *listing) {
+  char buf[kLine];
+  while (fgets(buf, kLine, listing)) {
+    chop_newline(buf);
+    add_line(buf, buf, false, -1);
+  }
+}
+
+namespace {
+
+void mark_entry(DiffView &v, const char *name, bool right_only) {
+  int row = v.find_row(name);
+  if (row < 0) return;
+  if (right_only) v.drop_left(row);
+  v.mark_changed(row);
+}
+
+// "Only in DIR: NAME", rest after the prefix.  A left directory that itself
+// holds ": " is recognised by its full text; an entry that matches no row
+// at the first ": " is tried at the later ones (a right directory holding
+// ": ").
+void only_in(DiffView &v, char *rest, const char *path) {
+  chop_newline(rest);
+  size_t plen = strlen(path);
+  if (strncmp(rest, path, plen) == 0 && starts(rest + plen, ": ")) {
+    v.insert_left_only(rest + plen + 2);
+    return;
+  }
+  for (char *s = strstr(rest, ": "); s; s = strstr(s + 1, ": "))
+    if (v.find_row(s + 2) >= 0) {
+      mark_entry(v, s + 2, true);
+      return;
+    }
+}
+
+// "Files LEFT/NAME and RIGHT/NAME differ", rest after the prefix.  The name
+// is the base name before the first " and ", unless a later " and " gives a
+// name that the line also ends with: a directory or a name holding " and ".
+void files_differ(DiffView &v, char *rest) {
+  chop_newline(rest);
+  char *first = strstr(rest, " and ");
+  std::string name = base_name(std::string(rest, first).c_str());
+  for (char *s = first; s; s = strstr(s + 1, " and ")) {
+    std::string candidate = base_name(std::string(rest, s).c_str());
+    std::string tail = "/" + candidate + " differ";
+    size_t alen = strlen(s + 5);
+    if (alen >= tail.size() && strcmp(s + 5 + alen - tail.size(), tail.c_str()) == 0) {
+      name = candidate;
+      break;
+    }
+  }
+  mark_entry(v, name.c_str(), false);
+}
+
+// A status line of svn has its seven columns and then one more blank.
+const char *status_path(char *line) {
+  chop_newline(line);
+  return base_name(line + 7 + (line[7] == ' '));
+}
+
+void dir_line(DiffView &v, char *line, const char *path) {
+  if (starts(line, "Only in ") && strstr(line + 8, ": ")) {
+    only_in(v, line + 8, path);
+  } else if (starts(line, "Files ") && strstr(line + 6, " and ")) {
+    files_differ(v, line + 6);
+  } else if (starts(line, "Common subdirectories: ")) {
+    return;
+  } else if (starts(line, "Index: ")) {
+    chop_newline(line);
+    mark_entry(v, base_name(line + 7), false);
+  } else if (starts(line, "M      ")) {
+    mark_entry(v, status_path(line), false);
+  } else if (starts(line, "?      ") || starts(line, "A      ")) {
+    mark_entry(v, status_path(line), true);
+  } else if (starts(line, "? ")) {
+    chop_newline(line);
+    mark_entry(v, base_name(line + 2), true);
+  }
+}
+
+} // namespace
+
+void DiffView::read_dirdiff(FILE *diff, const char *path) {
+  char buf[kLine];
+  while (fgets(buf, kLine, diff)) dir_line(*this, buf, path);
+}
+
+// --- the load ----------------------------------------------------------------
+
+namespace {
+
+// File mode: the right-hand file beside the diff stream.
+int load_file(DiffView &v, platform::Reader *diff, const char *right_path) {
+  FILE *right = open_text(right_path);
+  if (!right) {
+    int err = errno;
+    platform::finish_reader(diff);
+    alert_open(right_path, err);
+    return 0;
+  }
+  v.read_unified(diff->out, right);
+  platform::finish_reader(diff);
+  fclose(right);
+  return 1;
+}
+
+// Directory mode: the whole listing of dir first, then the diff stream.
+int load_directory(DiffView &v, platform::Reader *diff, const char *path, const char *dir) {
+  const char *argv[] = {"ls", "-a1", "--", dir, 0};
+  platform::Reader ls;
+  int err = 0;
+  if (!platform::spawn_reader(argv, true, &ls)) {
+    err = errno;
+  } else {
+    v.read_listing(ls.out);
+    if (platform::finish_reader(&ls) != 0) err = listing_error(dir);
+  }
+  if (err) {
+    platform::finish_reader(diff);
+    v.clear();
+    alert_open(dir, err);
+    return 0;
+  }
+  v.read_dirdiff(diff->out, path);
+  platform::finish_reader(diff);
+  return 1;
+}
+
+} // namespace
+
+int DiffView::load(const char *path, const char *path2) {
+  clear();
+  if (!path) return 0;
+  Plan plan;
+  bool found = true;
+  if (!path2 || path2[0] == ':') found = choose_vc(path, path2 ? path2 + 1 : 0, &plan);
+  else choose_pair(path, path2, &plan);
+  if (!found) {
+    directory_ = plan.directory;  // a directory outside any working copy
+    return 0;
+  }
+  platform::Reader diff;
+  if (!platform::spawn_reader(plan.argv, true, &diff)) {
+    alert_command(plan.argv);
+    return 0;
+  }
+  directory_ = plan.directory;
+  int ok = directory_ ? load_directory(*this, &diff, path, plan.second)
+                      : load_file(*this, &diff, plan.second);
+  if (!ok) return 0;
+  measure();
+  return 1;
+}
 
 void DiffView::measure() {
   fl_font(textfont_, textsize_);

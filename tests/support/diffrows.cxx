@@ -1,0 +1,38 @@
+// Test helpers for DiffView rows.
+#include "support/diffrows.h"
+
+namespace diffrows {
+
+namespace {
+std::string side(const char *raw, const char *text) {
+  if (!raw != !text) return "!";
+  if (!raw) return "~";
+  std::string s;
+  for (const char *p = raw; *p; p++) s += *p == '\n' ? std::string("$") : std::string(1, *p);
+  return s;
+}
+}
+
+std::string row(const DiffLine *l) {
+  std::string s = side(l->left_raw, l->left_text) + "|" + side(l->right_raw, l->right_text);
+  return l->changed ? s + "|*" : s;
+}
+
+std::vector<std::string> rows(const DiffView &view) {
+  std::vector<std::string> out;
+  for (int i = 0; i < view.num_lines(); i++) out.push_back(row(view.line(i)));
+  return out;
+}
+
+FILE *memory(const std::string &text) {
+  if (text.empty()) return fopen("/dev/null", "r");
+  // One byte more than the text: a full buffer would lose its last byte
+  // to the terminator that a writing stream keeps.
+  FILE *f = fmemopen(0, text.size() + 1, "w+");
+  if (!f) return 0;
+  fwrite(text.data(), 1, text.size(), f);
+  rewind(f);
+  return f;
+}
+
+} // namespace diffrows

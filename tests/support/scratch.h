@@ -1,0 +1,43 @@
+// Test helpers for work on the file system: scratch directories, files,
+// commands run without a shell, environment changes undone at scope end.
+#ifndef TREVALO_TESTS_SCRATCH_H
+#define TREVALO_TESTS_SCRATCH_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace scratch {
+
+std::string make_dir();  // a new empty directory under TMPDIR or /tmp
+void remove_tree(const std::string &path);
+void write(const std::string &path, const std::string &text);
+void make_dir(const std::string &path);
+
+// Runs argv (found on PATH) in cwd, or here when cwd is empty, with its
+// output discarded; returns its exit status.
+int run(const std::vector<std::string> &argv, const std::string &cwd = "");
+
+// True when this process has no child, running or unreaped.
+bool no_children();
+
+// Environment variables set (or unset, with a null value) until the end of
+// the scope.
+class Env {
+  std::vector<std::pair<std::string, std::pair<bool, std::string> > > saved_;
+public:
+  void set(const char *name, const char *value);
+  ~Env();
+};
+
+// The current directory changed until the end of the scope.
+class Cwd {
+  std::string old_;
+public:
+  explicit Cwd(const std::string &dir);
+  ~Cwd();
+};
+
+} // namespace scratch
+
+#endif
