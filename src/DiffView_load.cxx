@@ -24,14 +24,15 @@
 namespace {
 
 // Every read takes one line of at most 1023 characters, newline included;
-// a longer line arrives in pieces.  Composed paths are cut to 1023 too.
+// a longer line arrives in pieces.  Composed paths are never cut: a cut
+// path would name another file.
 const int kLine = 1024;
 
 // The command, the paths composed for it and what is read beside it.
 struct Plan {
   const char *argv[12];
   int argc = 0;
-  char composed[kLine];  // a directory joined with a base name
+  std::string composed;  // a directory joined with a base name
   bool directory = false;
   const char *second = 0;  // the right-hand file, or the directory to list
 
@@ -47,9 +48,9 @@ const char *base_name(const char *p) {
   return slash ? slash + 1 : p;
 }
 
-// dir, '/', name into out, cut to 1023 characters.
-void join(char *out, const char *dir, const char *name) {
-  snprintf(out, kLine, "%s/%s", dir, name);
+// dir, '/', name.
+std::string join(const char *dir, const char *name) {
+  return std::string(dir) + "/" + name;
 }
 
 bool is_dir(const char *p) { return fl_filename_isdir(p) != 0; }
@@ -92,15 +93,15 @@ void choose_pair(const char *path, const char *path2, Plan *plan) {
   plan->add(plan->directory ? "-q" : "-u");
   plan->add("--");
   if (d1 && !d2) {
-    join(plan->composed, path, base_name(path2));
-    plan->add(plan->composed);
+    plan->composed = join(path, base_name(path2));
+    plan->add(plan->composed.c_str());
     plan->add(path2);
     plan->second = path2;
   } else if (!d1 && d2) {
-    join(plan->composed, path2, base_name(path));
+    plan->composed = join(path2, base_name(path));
     plan->add(path);
-    plan->add(plan->composed);
-    plan->second = plan->composed;
+    plan->add(plan->composed.c_str());
+    plan->second = plan->composed.c_str();
   } else {
     plan->add(path);
     plan->add(path2);
@@ -116,17 +117,14 @@ void add_revision(const char *rev, Plan *plan) {
 
 // A working directory: cvs diff or svn status on it.
 bool choose_vc_dir(const char *path, const char *rev, Plan *plan) {
-  char probe[kLine];
-  join(probe, path, "CVS");
-  if (exists(probe)) {
+  if (exists(join(path, "CVS").c_str())) {
     plan->add("cvs");
     plan->add("diff");
     add_revision(rev, plan);
     plan->add("-u");
     return true;
   }
-  join(probe, path, ".svn");
-  if (!exists(probe)) return false;
+  if (!exists(join(path, ".svn").c_str())) return false;
   plan->add("svn");
   plan->add("status");
   plan->add("-N");
@@ -136,12 +134,9 @@ bool choose_vc_dir(const char *path, const char *rev, Plan *plan) {
 
 // A working file: cvs diff or svn diff on it, by what sits beside it.
 bool choose_vc_file(const char *path, const char *rev, Plan *plan) {
-  char probe[kLine];
-  snprintf(probe, sizeof probe, "%s", path);
-  char *slash = strrchr(probe, '/');
-  int keep = slash ? (int)(slash + 1 - probe) : 0;  // a bare name: here
-  snprintf(probe + keep, sizeof probe - keep, "CVS");
-  if (exists(probe)) {
+  const char *slash = strrchr(path, '/');
+  std::string dir(path, slash ? slash + 1 - path : 0);  // a bare name: here
+  if (exists((dir + "CVS").c_str())) {
     plan->add("cvs");
     plan->add("-ql");
     plan->add("diff");
@@ -149,8 +144,7 @@ bool choose_vc_file(const char *path, const char *rev, Plan *plan) {
     plan->add("-u");
     return true;
   }
-  snprintf(probe + keep, sizeof probe - keep, ".svn");
-  if (!exists(probe)) return false;
+  if (!exists((dir + ".svn").c_str())) return false;
   plan->add("svn");
   plan->add("diff");
   add_revision(rev, plan);

@@ -320,9 +320,9 @@ TEST_F(LoadFails, RightHandFileMissingOrADirectory) {
                  "Unable to open \"" + at("d/l") + "\":\n\nIs a directory");
 }
 
-// A directory joined with a base name is cut to 1023 characters: here the
-// namesake's name loses its end, and that cut path is what cannot be opened.
-TEST_F(LoadFails, ComposedPathsAreCutAt1023Characters) {
+// A directory joined with a base name is used whole, however long: a cut
+// path would name another file (here a sibling that the cut name matches).
+TEST_F(Load, LongComposedPathsAreNotCut) {
   std::string deep = dir;
   while (deep.size() < 1010) {
     deep += "/" + std::string(std::min<size_t>(200, 1010 - deep.size()), 'd');
@@ -332,8 +332,13 @@ TEST_F(LoadFails, ComposedPathsAreCutAt1023Characters) {
   std::string file = put(name, "a\n");
   scratch::write(deep + "/" + name, "b\n");
   std::string cut = (deep + "/" + name).substr(0, 1023);
-  expect_failure(file.c_str(), deep.c_str(),
-                 "Unable to open \"" + cut + "\":\n\nNo such file or directory");
+  scratch::write(cut, "wrong\n");
+  DiffView v(0, 0, 640, 480);
+  EXPECT_EQ(v.load(file.c_str(), deep.c_str()), 1);
+  EXPECT_TRUE(hooks::alerts.empty());
+  ASSERT_EQ(v.num_lines(), 1);
+  EXPECT_STREQ(v.line(0)->left_raw, "a\n");
+  EXPECT_STREQ(v.line(0)->right_raw, "b\n");
 }
 
 TEST_F(LoadFails, ListingProgramNotOnPath) {
