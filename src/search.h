@@ -4,6 +4,8 @@
 #ifndef TREVALO_SEARCH_H
 #define TREVALO_SEARCH_H
 
+#include <string>
+
 class UImain;
 class UIdiff;
 class FileInfo;
