@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FileInfo.h"
+#include "UIdiff.h"
 #include "UImain.h"
 #include "comparequeue.h"
 #include "fileindex.h"
@@ -230,4 +231,47 @@ void printresult() {
     if (fiAry[i]) list_record(i, p1, p2);
 }
 
-void showdiff(bool) {}
+// ---- Opening a comparison ----
+
+bool diffrequest(bool files, std::string *left, std::string *right, std::string *title) {
+  char buf[2048];
+  if (files) {
+    *left = UI->finput->value();
+    *right = UI->foutput->value();
+    snprintf(buf, sizeof buf, "%s-1 -vs- %s-2", "FILE", "FILE");
+    *title = buf;
+    return true;
+  }
+  if (fiAryCount == 0) return false;
+  int n = UI->filelist->value();
+  if (n <= 0 || n > lineMapCount || FileLine[n] < 0 || FileLine[n] >= fiAryCount) return false;
+  const FileInfo *r = fiAry[FileLine[n]];
+  int j = FoundLine[n];
+  if (!r || j >= r->foundCount) return false;
+  if (j < 0) {
+    snprintf(buf, sizeof buf, "%s%s %s", r->relDir, r->name, "non presente");
+    uihooks.alert(buf);
+    return false;
+  }
+  *left = std::string(r->dir) + "/" + r->name;
+  *right = std::string(r->foundDir[j]) + "/" + r->foundName[j];
+  if (projmode)
+    snprintf(buf, sizeof buf, "%s-1/%s%s -vs- %s-2/%s%s", "PROG", r->relDir, r->name, "PROG",
+             r->foundRelDir[j], r->foundName[j]);
+  else
+    snprintf(buf, sizeof buf, "%s/%s%s -vs- %s/%s%s", "PROG", r->relDir, r->name, "LIBR",
+             r->foundRelDir[j], r->foundName[j]);
+  *title = buf;
+  return true;
+}
+
+void showdiff(bool files) {
+  std::string left, right, title;
+  if (!diffrequest(files, &left, &right, &title)) return;
+  if (wDiff) {
+    wDiff->hide();
+    delete wDiff;
+    wDiff = 0;
+  }
+  wDiff = new UIdiff(left.c_str(), right.c_str(), title.c_str(), 0, 0, 640, 480);
+}

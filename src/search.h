@@ -45,4 +45,9 @@ void printresult();
 // selected result line.
 void showdiff(bool files);
 
+// What showdiff opens: the left and right paths (never cut) and the window
+// title.  False when there is nothing to open; for a line without copies
+// that is after its alert.
+bool diffrequest(bool files, std::string *left, std::string *right, std::string *title);
+
 #endif

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "FileInfo.h"
+#include "UIdiff.h"
 #include "UImain.h"
 #include "search.h"
 #include "support/hooks.h"
@@ -150,6 +151,16 @@ TEST_F(ListingTest, TheRowMapsGrowWithALongList) {
   EXPECT_EQ(FileLine[4999], 4998);
   EXPECT_EQ(FoundLine[4999], -1);
   EXPECT_EQ(FoundLine[5000], 0);
+  // Far beyond line 2047, a line still opens its own pair.
+  std::string left, right, title;
+  UI->filelist->value(4000);
+  ASSERT_TRUE(diffrequest(false, &left, &right, &title));
+  EXPECT_EQ(left, "/one/f3999");
+  EXPECT_EQ(right, "/two/x/f3999");
+  EXPECT_EQ(title, "PROG/f3999 -vs- LIBR/x/f3999");
+  UI->filelist->value(4999);
+  EXPECT_FALSE(diffrequest(false, &left, &right, &title));
+  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"f4998 non presente"});
 }
 
 TEST_F(ListingTest, LongLinesAreCutAtTheDisplayLimit) {
@@ -213,6 +224,7 @@ TEST_F(ListingTest, ASecondSearchInsideTheWalkLeavesAConsistentResult) {
 int close_pump() {
   fprintf(stderr, "[check %d]", ++checks);
   if (checks == 3) UI->window->hide();
+  if (checks == 5) wDiff->hide();
   return Fl::check();
 }
 
@@ -225,12 +237,15 @@ TEST_F(ListingTest, ClosingEveryWindowDuringAWalkEndsTheProgram) {
   b.build(tree);
   EXPECT_EXIT(
     {
+      UI->finput->value("/nonexistent-1");
+      UI->foutput->value("/nonexistent-2");
+      showdiff(true);  // a second window: the walk goes on while it is shown
       trees::fill_fields(search, false);
       checks = 0;
       hooks::pump = close_pump;
       fillfilelist();
     },
-    ::testing::ExitedWithCode(0), "\\[check 2\\]\\[check 3\\]$");
+    ::testing::ExitedWithCode(0), "\\[check 4\\]\\[check 5\\]$");
 }
 
 } // namespace
