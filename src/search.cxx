@@ -2,8 +2,22 @@
 // the opening of a comparison.
 #include "search.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <FL/fl_draw.H>
+
+#include <set>
+#include <vector>
+
+#include "FileInfo.h"
+#include "UIdiff.h"
+#include "UImain.h"
+#include "comparequeue.h"
+#include "fileindex.h"
+#include "platform/dirlist.h"
+#include "uihooks.h"
 
 UImain *UI = 0;
 FileInfo **fiAry = 0;
@@ -42,7 +56,222 @@ void parsefilter(const char *text) {
   }
 }
 
-void scandir(const char *, bool, const char *, bool) {}
-void fillfilelist() {}
-void printresult() {}
-void showdiff(bool) {}
+// ---- The walk ----
+
+namespace {
+
+// What one pass keeps across its directories: the directories it entered,
+// so that a directory reached a second way (a link) is not walked again.
+struct Pass {
+  std::set<platform::DirId> entered;
+};
+
+// Exclusion: a pattern in the name or in the relative prefix.  The globals
+// are read at each call: a search started inside the walk replaces them.
+bool excluded(const char *name, const std::string &rel) {
+  for (int i = 0; i < filterOCount; i++)
+    if (strstr(name, filterOAry[i]) || strstr(rel.c_str(), filterOAry[i])) return true;
+  return false;
+}
+
+bool included(const char *name) {
+  if (filterCount == 0) return true;
+  for (int i = 0; i < filterCount; i++)
+    if (strstr(name, filterAry[i])) return true;
+  return false;
+}
+
+void collect_file(const std::string &name, const std::string &path, const std::string &rel) {
+  if (!included(name.c_str())) return;
+  FileInfo **a = static_cast<FileInfo **>(realloc(fiAry, (fiAryCount + 1) * sizeof *fiAry));
+  if (!a) abort();
+  fiAry = a;
+  fiAry[fiAryCount] = new FileInfo(name.c_str(), path.c_str(), rel.c_str());
+  fiAryCount++;
+}
+
+void compare_file(const platform::DirEntry &e, const std::string &path, const std::string &rel) {
+  std::vector<int> matches;
+  fileindex_lookup(e.name.c_str(), rel.c_str(), &matches);
+  if (matches.empty()) return;
+  std::string second = path + "/" + e.name;
+  for (int k : matches) {
+    std::string first = std::string(fiAry[k]->dir) + "/" + fiAry[k]->name;
+    // diff would block reading a FIFO or a device: such a pair is not identical.
+    bool other = e.kind == platform::KIND_OTHER ||
+                 platform::path_kind(first) == platform::KIND_OTHER;
+    comparequeue_add(k, second, first, e.name, path, rel, other);
+  }
+}
+
+void open_failed(const std::string &path) {
+  char msg[2048];
+  snprintf(msg, sizeof msg, "%s %s", "Errore apertura directory", path.c_str());
+  uihooks.alert(msg);
+}
+
+// Lets the toolkit run, once per directory.  Every comparison asked for so
+// far is recorded first, so whatever runs in there sees a finished state.
+void let_events_run() {
+  comparequeue_finish();
+  if (!uihooks.check()) {  // every window is closed: the user is done
+    comparequeue_stop();
+    exit(0);
+  }
+}
+
+void walk(const std::string &path, bool subdirs, const std::string &rel, bool collect,
+          Pass &pass) {
+  let_events_run();
+  std::vector<platform::DirEntry> entries;
+  platform::DirId id;
+  if (!platform::list_dir(path, &entries, &id)) {
+    open_failed(path);
+    return;
+  }
+  if (!pass.entered.insert(id).second) return;  // reached before another way
+  for (const platform::DirEntry &e : entries) {
+    if (excluded(e.name.c_str(), rel)) continue;
+    if (e.kind == platform::KIND_DIR && subdirs)
+      walk(path + "/" + e.name, subdirs, rel + e.name + "/", collect, pass);
+    else if (collect)
+      collect_file(e.name, path, rel);
+    else
+      compare_file(e, path, rel);
+  }
+}
+
+int passDepth = 0;  // passes running, more than one when started inside a walk
+
+} // namespace
+
+void scandir(const char *path, bool subdirs, const char *relprefix, bool collect) {
+  Pass pass;
+  passDepth++;
+  walk(path, subdirs, relprefix, collect, pass);
+  comparequeue_finish();
+  if (--passDepth == 0) comparequeue_stop();
+}
+
+// ---- The search driver and the result list ----
+
+void fillfilelist() {
+  fl_cursor(FL_CURSOR_WAIT, FL_BLACK, FL_WHITE);
+  uihooks.check();
+  onlydiff = UI->cOnlyDiff->value() == 1;
+  nocase = UI->cNoCase->value() == 1;
+  projmode = UI->bProject->value() == 1;
+  clearfilelist();
+  parsefilter(UI->iFilter->value());
+  // The walk lets events run, which may edit the fields: it works on copies.
+  std::string first = UI->finput->value();
+  scandir(first.c_str(), UI->cSubdir1->value() == 1, "", true);
+  std::string second = UI->foutput->value();
+  scandir(second.c_str(), UI->cSubdir2->value() == 1, "", false);
+  printresult();
+  fl_cursor(FL_CURSOR_DEFAULT, FL_BLACK, FL_WHITE);
+  uihooks.check();
+}
+
+namespace {
+
+int lineMapAlloc = 0;  // entries allocated in each row map
+
+// Appends a line to the result list and maps it to record i, copy j.
+void add_line(const char *line, int i, int j) {
+  UI->filelist->add(line);
+  int n = UI->filelist->size();
+  if (n >= lineMapAlloc) {
+    int alloc = lineMapAlloc ? lineMapAlloc : 2048;
+    while (n >= alloc) alloc *= 2;
+    int *f = static_cast<int *>(realloc(FileLine, alloc * sizeof(int)));
+    if (f) FileLine = f;
+    int *g = static_cast<int *>(realloc(FoundLine, alloc * sizeof(int)));
+    if (g) FoundLine = g;
+    if (!f || !g) abort();
+    lineMapAlloc = alloc;
+  }
+  FileLine[n] = i;
+  FoundLine[n] = j;
+  lineMapCount = n;
+}
+
+void list_record(int i, const char *p1, const char *p2) {
+  const FileInfo *r = fiAry[i];
+  char line[2048];
+  if (r->foundCount == 0) {
+    snprintf(line, sizeof line, "@B50%s%s%s %s", p1, r->relDir, r->name, "non presente");
+    if (!onlydiff) add_line(line, i, -1);
+    return;
+  }
+  for (int j = 0; j < r->foundCount; j++) {
+    if (r->foundSame[j] && onlydiff) continue;
+    snprintf(line, sizeof line, r->foundSame[j] ? "%s%s%s %s %s%s%s" : "@B3%s%s%s %s %s%s%s", p1,
+             r->relDir, r->name, r->foundSame[j] ? "copia di" : "differente da", p2,
+             r->foundRelDir[j], r->foundName[j]);
+    add_line(line, i, j);
+  }
+}
+
+} // namespace
+
+void printresult() {
+  char p1[16], p2[16];  // "PROG-1/" and the like
+  if (projmode) {
+    snprintf(p1, sizeof p1, "%s-1/", "PROG");
+    snprintf(p2, sizeof p2, "%s-2/", "PROG");
+  } else {
+    snprintf(p1, sizeof p1, "%s/", "PROG");
+    snprintf(p2, sizeof p2, "%s/", "LIBR");
+  }
+  // A search started inside the walk may have listed its own result.
+  UI->filelist->clear();
+  lineMapCount = 0;
+  for (int i = 0; i < fiAryCount; i++)
+    if (fiAry[i]) list_record(i, p1, p2);
+}
+
+// ---- Opening a comparison ----
+
+bool diffrequest(bool files, std::string *left, std::string *right, std::string *title) {
+  char buf[2048];
+  if (files) {
+    *left = UI->finput->value();
+    *right = UI->foutput->value();
+    snprintf(buf, sizeof buf, "%s-1 -vs- %s-2", "FILE", "FILE");
+    *title = buf;
+    return true;
+  }
+  if (fiAryCount == 0) return false;
+  int n = UI->filelist->value();
+  if (n <= 0 || n > lineMapCount || FileLine[n] < 0 || FileLine[n] >= fiAryCount) return false;
+  const FileInfo *r = fiAry[FileLine[n]];
+  int j = FoundLine[n];
+  if (!r || j >= r->foundCount) return false;
+  if (j < 0) {
+    snprintf(buf, sizeof buf, "%s%s %s", r->relDir, r->name, "non presente");
+    uihooks.alert(buf);
+    return false;
+  }
+  *left = std::string(r->dir) + "/" + r->name;
+  *right = std::string(r->foundDir[j]) + "/" + r->foundName[j];
+  if (projmode)
+    snprintf(buf, sizeof buf, "%s-1/%s%s -vs- %s-2/%s%s", "PROG", r->relDir, r->name, "PROG",
+             r->foundRelDir[j], r->foundName[j]);
+  else
+    snprintf(buf, sizeof buf, "%s/%s%s -vs- %s/%s%s", "PROG", r->relDir, r->name, "LIBR",
+             r->foundRelDir[j], r->foundName[j]);
+  *title = buf;
+  return true;
+}
+
+void showdiff(bool files) {
+  std::string left, right, title;
+  if (!diffrequest(files, &left, &right, &title)) return;
+  if (wDiff) {
+    wDiff->hide();
+    delete wDiff;
+    wDiff = 0;
+  }
+  wDiff = new UIdiff(left.c_str(), right.c_str(), title.c_str(), 0, 0, 640, 480);
+}

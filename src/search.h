@@ -4,6 +4,8 @@
 #ifndef TREVALO_SEARCH_H
 #define TREVALO_SEARCH_H
 
+#include <string>
+
 class UImain;
 class UIdiff;
 class FileInfo;
@@ -42,5 +44,10 @@ void printresult();
 // Opens the diff window for the two path fields (files true) or for the
 // selected result line.
 void showdiff(bool files);
+
+// What showdiff opens: the left and right paths (never cut) and the window
+// title.  False when there is nothing to open; for a line without copies
+// that is after its alert.
+bool diffrequest(bool files, std::string *left, std::string *right, std::string *title);
 
 #endif

@@ -1,0 +1,35 @@
+// FileInfo: one file of the first tree with every copy of it found in the
+// second tree; clearfilelist empties the file table and the result list.
+#ifndef TREVALO_FILEINFO_H
+#define TREVALO_FILEINFO_H
+
+class FileInfo {
+public:
+  char *name;          // the file's name, without any directory
+  char *relDir;        // relative prefix of its directory below the first root
+  char *dir;           // its directory as the walk reached it
+  int foundCount;      // copies found
+  char **foundDir;     // per copy: the directory that holds it
+  char **foundRelDir;  // per copy: its relative prefix below the second root
+  char **foundName;    // per copy: its name as the second tree spells it
+  bool *foundSame;     // per copy: the quiet comparison found it identical
+
+  FileInfo(const char *name, const char *dir, const char *relDir);
+  virtual ~FileInfo();
+
+  // Appends a copy; returns the new foundCount.
+  int AddFound(const char *name, const char *dir, const char *relDir, bool same);
+
+private:
+  FileInfo(const FileInfo &) = delete;
+  FileInfo &operator=(const FileInfo &) = delete;
+};
+
+// Empties the result list and the file table.
+void clearfilelist();
+
+// Changes every time the file table is emptied, so that whatever was worked
+// out from an earlier table can tell that it is stale.
+extern unsigned fiAryEpoch;
+
+#endif

@@ -1,0 +1,23 @@
+// The quiet comparisons of the comparing pass, each run and waited for in
+// the order asked for.
+#ifndef TREVALO_COMPAREQUEUE_H
+#define TREVALO_COMPAREQUEUE_H
+
+#include <string>
+
+// Compares the second-tree file second with the first-tree file first and
+// has record k of the file table receive the copy (name, dir, rel) with the
+// outcome.  other: one of the two is neither a regular file nor a directory
+// and must not be read; the copy is recorded as not identical.  A diff that
+// cannot be started ends the program after an alert.
+void comparequeue_add(int k, const std::string &second, const std::string &first,
+                      const std::string &name, const std::string &dir, const std::string &rel,
+                      bool other);
+
+// Waits for every comparison asked for and records it.
+void comparequeue_finish();
+
+// As comparequeue_finish, then releases what the comparisons held.
+void comparequeue_stop();
+
+#endif

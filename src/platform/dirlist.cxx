@@ -1,0 +1,72 @@
+// Directory listing on opendir/readdir: entry kinds from d_type, with a stat
+// that follows links where d_type is a link or unknown.
+#include "platform/dirlist.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+EntryKind kind_of_mode(mode_t mode) {
+  if (S_ISREG(mode)) return KIND_FILE;
+  if (S_ISDIR(mode)) return KIND_DIR;
+  return KIND_OTHER;
+}
+
+EntryKind kind_of_entry(int dirfd, const struct dirent *d) {
+  switch (d->d_type) {
+  case DT_REG: return KIND_FILE;
+  case DT_DIR: return KIND_DIR;
+  case DT_LNK:
+  case DT_UNKNOWN: {
+    struct stat st;
+    if (fstatat(dirfd, d->d_name, &st, 0) != 0) return KIND_FILE;
+    return kind_of_mode(st.st_mode);
+  }
+  default: return KIND_OTHER;  // FIFO, socket, device
+  }
+}
+
+bool is_dot(const char *name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
+bool list_dir(const std::string &path, std::vector<DirEntry> *entries, DirId *id) {
+  entries->clear();
+  DIR *dir = opendir(path.c_str());
+  if (!dir) return false;
+  int fd = dirfd(dir);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int saved = errno;
+    closedir(dir);
+    errno = saved;
+    return false;
+  }
+  id->dev = st.st_dev;
+  id->ino = st.st_ino;
+  errno = 0;
+  while (struct dirent *d = readdir(dir)) {
+    if (!is_dot(d->d_name)) entries->push_back(DirEntry{d->d_name, kind_of_entry(fd, d)});
+    errno = 0;
+  }
+  int saved = errno;
+  closedir(dir);
+  errno = saved;
+  return saved == 0;
+}
+
+EntryKind path_kind(const std::string &path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return KIND_FILE;
+  return kind_of_mode(st.st_mode);
+}
+
+} // namespace platform

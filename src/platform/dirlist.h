@@ -1,0 +1,37 @@
+// Directory listing for the tree walk: every entry of one directory in the
+// order the system returns it, with what kind of thing it names.
+#ifndef TREVALO_PLATFORM_DIRLIST_H
+#define TREVALO_PLATFORM_DIRLIST_H
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What an entry names once symbolic links are followed.  An entry whose
+// kind cannot be found out (a link that leads nowhere) counts as a file:
+// whoever opens it will fail and say so.
+enum EntryKind { KIND_FILE, KIND_DIR, KIND_OTHER };
+
+struct DirEntry {
+  std::string name;
+  EntryKind kind;
+};
+
+// The identity of a directory on this system: device and inode.
+struct DirId {
+  unsigned long long dev, ino;
+  bool operator<(const DirId &o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+
+// Reads every entry of the directory path except "." and ".." into entries
+// (replacing what it held) and its identity into id.  False with errno set
+// when the directory cannot be opened or read.
+bool list_dir(const std::string &path, std::vector<DirEntry> *entries, DirId *id);
+
+// The kind of what path names, following links; KIND_FILE when unknown.
+EntryKind path_kind(const std::string &path);
+
+} // namespace platform
+
+#endif

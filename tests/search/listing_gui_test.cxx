@@ -1,0 +1,251 @@
+// The search driver and the result list in the real main window: line
+// texts, the row maps, a search started inside a running walk, and the
+// end of the program when every window is closed during a walk.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "FileInfo.h"
+#include "UIdiff.h"
+#include "UImain.h"
+#include "search.h"
+#include "support/hooks.h"
+#include "support/trees.h"
+
+namespace {
+
+class ListingTest : public ::testing::Test {
+protected:
+  trees::TempDir a, b;
+  trees::Search search;
+  void SetUp() override {
+    hooks::install();
+    trees::main_window();
+    search.first = a.path();
+    search.second = b.path();
+  }
+  void TearDown() override {
+    clearfilelist();
+    hooks::restore();
+  }
+  // Every line must name the record and copy its row maps point at.
+  void expect_maps_fit() {
+    ASSERT_EQ(lineMapCount, UI->filelist->size());
+    for (int n = 1; n <= lineMapCount; n++) {
+      std::string line = UI->filelist->text(n);
+      ASSERT_GE(FileLine[n], 0);
+      ASSERT_LT(FileLine[n], fiAryCount);
+      const FileInfo *r = fiAry[FileLine[n]];
+      std::string first = std::string(r->relDir) + r->name + " ";
+      EXPECT_NE(line.find(first), std::string::npos) << line;
+      int j = FoundLine[n];
+      if (j < 0) {
+        EXPECT_EQ(line.substr(line.size() - 13), " non presente") << line;
+      } else {
+        ASSERT_LT(j, r->foundCount);
+        std::string copy = std::string(r->foundRelDir[j]) + r->foundName[j];
+        EXPECT_EQ(line.substr(line.size() - copy.size()), copy) << line;
+      }
+    }
+  }
+};
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+struct ListCase {
+  const char *what;
+  std::vector<std::string> first, second;
+  bool proj, onlydiff;
+  std::vector<std::string> lines;  // sorted
+};
+
+const ListCase list_cases[] = {
+  {"library, identical copy and a file without copies",
+   {"sub/a.c=1", "b.h=1"}, {"x/a.c=1"}, false, false,
+   {"@B50PROG/b.h non presente", "PROG/sub/a.c copia di LIBR/x/a.c"}},
+  {"library, differing copy", {"sub/a.c=1", "b.h=1"}, {"x/a.c=2"}, false, false,
+   {"@B3PROG/sub/a.c differente da LIBR/x/a.c", "@B50PROG/b.h non presente"}},
+  {"only differences: the yellow lines alone", {"sub/a.c=1", "b.h=1", "c=1"},
+   {"x/a.c=2", "c=1"}, false, true, {"@B3PROG/sub/a.c differente da LIBR/x/a.c"}},
+  {"only differences with every copy identical", {"sub/a.c=1", "b.h=1"}, {"x/a.c=1"}, false,
+   true, {}},
+  {"project, all three kinds", {"sub/a.c=1", "sub/d.c=1", "b.h=1"},
+   {"sub/a.c=2", "sub/d.c=1", "b.h/"}, true, false,
+   {"@B3PROG-1/sub/a.c differente da PROG-2/sub/a.c", "@B50PROG-1/b.h non presente",
+    "PROG-1/sub/d.c copia di PROG-2/sub/d.c"}},
+  {"nothing matches: every file is listed as missing", {"a=1", "s/b=1"}, {"c=1"}, false, false,
+   {"@B50PROG/a non presente", "@B50PROG/s/b non presente"}},
+  {"names with format characters are text", {"d/100%s%n=1"}, {"e/100%s%n=1"}, false, false,
+   {"PROG/d/100%s%n copia di LIBR/e/100%s%n"}},
+};
+
+class ListCases : public ListingTest, public ::testing::WithParamInterface<ListCase> {};
+void PrintTo(const ListCase &c, std::ostream *os) { *os << c.what; }
+
+TEST_P(ListCases, LinesAndRowMaps) {
+  const ListCase &c = GetParam();
+  a.build(c.first);
+  b.build(c.second);
+  search.proj = c.proj;
+  trees::fill_fields(search, c.onlydiff);
+  fillfilelist();
+  EXPECT_EQ(sorted(trees::list_lines()), c.lines) << c.what;
+  expect_maps_fit();
+  EXPECT_TRUE(hooks::alerts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListCases, ::testing::ValuesIn(list_cases),
+                         [](const ::testing::TestParamInfo<ListCase> &i) {
+                           return "case" + std::to_string(i.index);
+                         });
+
+TEST_F(ListingTest, CopiesOfOneRecordAreConsecutiveLinesInTheOrderFound) {
+  a.build({"a.c=1", "z=1"});
+  b.build({"x/a.c=1", "y/a.c=2", "w/a.c=1"});
+  trees::fill_fields(search, false);
+  fillfilelist();
+  int rec = -1;
+  for (int i = 0; i < fiAryCount; i++)
+    if (!strcmp(fiAry[i]->name, "a.c")) rec = i;
+  ASSERT_GE(rec, 0);
+  ASSERT_EQ(fiAry[rec]->foundCount, 3);
+  int first = 0;
+  for (int n = 1; n <= UI->filelist->size(); n++)
+    if (FileLine[n] == rec && !first) first = n;
+  ASSERT_GT(first, 0);
+  for (int j = 0; j < 3; j++) {
+    EXPECT_EQ(FileLine[first + j], rec);
+    EXPECT_EQ(FoundLine[first + j], j);
+    std::string copy = std::string(fiAry[rec]->foundRelDir[j]) + "a.c";
+    std::string code = fiAry[rec]->foundSame[j] ? "" : "@B3";
+    std::string kind = fiAry[rec]->foundSame[j] ? " copia di " : " differente da ";
+    EXPECT_EQ(UI->filelist->text(first + j), code + "PROG/a.c" + kind + "LIBR/" + copy);
+  }
+  expect_maps_fit();
+}
+
+// A table made by hand, the way the walk would leave it.
+void add_record(const char *name, const char *dir, const char *rel) {
+  fiAry = static_cast<FileInfo **>(realloc(fiAry, (fiAryCount + 1) * sizeof *fiAry));
+  fiAry[fiAryCount++] = new FileInfo(name, dir, rel);
+}
+
+TEST_F(ListingTest, TheRowMapsGrowWithALongList) {
+  clearfilelist();
+  projmode = false;
+  onlydiff = false;
+  for (int i = 0; i < 5000; i++) {
+    std::string name = "f" + std::to_string(i);
+    add_record(name.c_str(), "/one", "");
+    if (i % 2) fiAry[i]->AddFound(name.c_str(), "/two/x", "x/", i % 4 == 1);
+  }
+  printresult();
+  ASSERT_EQ(UI->filelist->size(), 5000);
+  expect_maps_fit();
+  EXPECT_EQ(FileLine[4999], 4998);
+  EXPECT_EQ(FoundLine[4999], -1);
+  EXPECT_EQ(FoundLine[5000], 0);
+  // Far beyond line 2047, a line still opens its own pair.
+  std::string left, right, title;
+  UI->filelist->value(4000);
+  ASSERT_TRUE(diffrequest(false, &left, &right, &title));
+  EXPECT_EQ(left, "/one/f3999");
+  EXPECT_EQ(right, "/two/x/f3999");
+  EXPECT_EQ(title, "PROG/f3999 -vs- LIBR/x/f3999");
+  UI->filelist->value(4999);
+  EXPECT_FALSE(diffrequest(false, &left, &right, &title));
+  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"f4998 non presente"});
+}
+
+TEST_F(ListingTest, LongLinesAreCutAtTheDisplayLimit) {
+  clearfilelist();
+  projmode = true;
+  onlydiff = false;
+  std::string rel(3000, 'r');
+  rel += "/";
+  add_record("a.c", ("/one/" + rel).c_str(), rel.c_str());
+  printresult();
+  ASSERT_EQ(UI->filelist->size(), 1);
+  std::string line = UI->filelist->text(1);
+  EXPECT_EQ(line.size(), 2047u);
+  EXPECT_EQ(line.substr(0, 12), "@B50PROG-1/r");
+}
+
+// ---- A search started from inside a running walk ----
+
+int checks = 0, trigger = 0;
+int nested_pump() {
+  if (++checks == trigger) {
+    UI->iFilter->value("-b");
+    fillfilelist();
+  }
+  return Fl::check();
+}
+
+struct NestedCase {
+  int trigger;          // the check that starts the second search
+  const char *table;    // the file table both searches leave
+  std::vector<std::string> lines;
+};
+
+TEST_F(ListingTest, ASecondSearchInsideTheWalkLeavesAConsistentResult) {
+  // Checks: the driver's own (1), the first root (2), the second root (3),
+  // its subdirectory s (4); the second search then runs its own.
+  const NestedCase cases[] = {
+    {4, "a.c =s/a.c =s/a.c\n",
+     {"PROG/a.c copia di LIBR/s/a.c", "PROG/a.c copia di LIBR/s/a.c"}},
+    {2, "a.c =s/a.c =s/a.c\na.c =s/a.c\n",
+     {"PROG/a.c copia di LIBR/s/a.c", "PROG/a.c copia di LIBR/s/a.c",
+      "PROG/a.c copia di LIBR/s/a.c"}},
+  };
+  a.build({"a.c=1", "b.c=1"});
+  b.build({"s/a.c=1", "s/b.c=2"});
+  for (const NestedCase &c : cases)
+    for (int jobs : {1}) {
+      trees::fill_fields(search, false);
+      checks = 0;
+      trigger = c.trigger;
+      hooks::pump = nested_pump;
+      fillfilelist();
+      EXPECT_EQ(trees::dump_table(), c.table) << c.trigger << " " << jobs;
+      EXPECT_EQ(trees::list_lines(), c.lines) << c.trigger << " " << jobs;
+      expect_maps_fit();
+    }
+}
+
+// ---- Closing every window during a walk ----
+
+int close_pump() {
+  fprintf(stderr, "[check %d]", ++checks);
+  if (checks == 3) UI->window->hide();
+  if (checks == 5) wDiff->hide();
+  return Fl::check();
+}
+
+TEST_F(ListingTest, ClosingEveryWindowDuringAWalkEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::vector<std::string> tree;
+  for (const char *d : {"p/", "q/", "r/", "s/", "t/", "u/"})
+    for (const char *f : {"a", "b", "c"}) tree.push_back(std::string(d) + f + "=" + d);
+  a.build(tree);
+  b.build(tree);
+  EXPECT_EXIT(
+    {
+      UI->finput->value("/nonexistent-1");
+      UI->foutput->value("/nonexistent-2");
+      showdiff(true);  // a second window: the walk goes on while it is shown
+      trees::fill_fields(search, false);
+      checks = 0;
+      hooks::pump = close_pump;
+      fillfilelist();
+    },
+    ::testing::ExitedWithCode(0), "\\[check 4\\]\\[check 5\\]$");
+}
+
+} // namespace

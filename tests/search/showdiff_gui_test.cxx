@@ -1,0 +1,156 @@
+// Opening a comparison: the paths and titles of each mode, the alert for a
+// line without copies, what opens nothing, and the one diff window.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+
+#include "DiffView.h"
+#include "FileInfo.h"
+#include "UIdiff.h"
+#include "UImain.h"
+#include "search.h"
+#include "support/hooks.h"
+#include "support/trees.h"
+
+namespace {
+
+class ShowDiffTest : public ::testing::Test {
+protected:
+  trees::TempDir a, b;
+  trees::Search search;
+  std::string left, right, title;
+  void SetUp() override {
+    hooks::install();
+    trees::main_window();
+    search.first = a.path();
+    search.second = b.path();
+    a.build({"sub/a.c=1\n", "sub/b.h=1\n"});
+    b.build({"x/a.c=2\n", "sub/a.c=2\n"});
+  }
+  void TearDown() override {
+    clearfilelist();
+    hooks::restore();
+  }
+  void search_in(bool proj) {
+    search.proj = proj;
+    trees::fill_fields(search, false);
+    fillfilelist();
+  }
+  // The line that shows copy j of the record named name (-1: no copy).
+  int line_of(const char *name, int j) {
+    for (int n = 1; n <= lineMapCount; n++)
+      if (!strcmp(fiAry[FileLine[n]]->name, name) && FoundLine[n] == j) return n;
+    return 0;
+  }
+  // A new window may well take the address of the old one: the old one is
+  // known by a label no opening gives.
+  void mark_open_window() {
+    ASSERT_NE(wDiff, nullptr);
+    wDiff->copy_label("the window open before");
+  }
+  void expect_open_window_kept() {
+    ASSERT_NE(wDiff, nullptr);
+    EXPECT_STREQ(wDiff->label(), "the window open before");
+    EXPECT_TRUE(wDiff->shown());
+  }
+  int shown_windows() {
+    int n = 0;
+    for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w)) n++;
+    return n;
+  }
+};
+
+TEST_F(ShowDiffTest, FilesModeComparesTheTwoFieldsAsTyped) {
+  UI->finput->value("C:/a.txt");
+  UI->foutput->value("C:/b.txt");
+  ASSERT_TRUE(diffrequest(true, &left, &right, &title));
+  EXPECT_EQ(left, "C:/a.txt");
+  EXPECT_EQ(right, "C:/b.txt");
+  EXPECT_EQ(title, "FILE-1 -vs- FILE-2");
+  showdiff(true);
+  ASSERT_NE(wDiff, nullptr);
+  EXPECT_STREQ(wDiff->label(), "FILE-1 -vs- FILE-2");
+  EXPECT_EQ(wDiff->w(), 640);
+  EXPECT_EQ(wDiff->h(), 480);
+  EXPECT_TRUE(wDiff->shown());
+}
+
+TEST_F(ShowDiffTest, ListModePathsAndTitlesFollowTheModeOfTheSearch) {
+  struct {
+    bool proj;
+    const char *copy_dir, *title;
+  } modes[] = {
+    {false, "x", "PROG/sub/a.c -vs- LIBR/x/a.c"},
+    {true, "sub", "PROG-1/sub/a.c -vs- PROG-2/sub/a.c"},
+  };
+  for (const auto &m : modes) {
+    search_in(m.proj);
+    int n = line_of("a.c", 0);
+    ASSERT_GT(n, 0);
+    UI->filelist->value(n);
+    ASSERT_TRUE(diffrequest(false, &left, &right, &title));
+    EXPECT_EQ(left, a.path() + "/sub/a.c");
+    EXPECT_EQ(right, b.path() + "/" + m.copy_dir + "/a.c");
+    EXPECT_EQ(title, m.title);
+    showdiff(false);
+    ASSERT_NE(wDiff, nullptr);
+    EXPECT_STREQ(wDiff->label(), m.title);
+  }
+}
+
+TEST_F(ShowDiffTest, TheSearchModeWinsOverThePressedButton) {
+  search_in(false);
+  UI->bProject->setonly();  // pressed after the search, no new search
+  UI->filelist->value(line_of("a.c", 0));
+  showdiff(false);
+  ASSERT_NE(wDiff, nullptr);
+  EXPECT_STREQ(wDiff->label(), "PROG/sub/a.c -vs- LIBR/x/a.c");
+}
+
+TEST_F(ShowDiffTest, AGreyLineAlertsAndKeepsTheOpenWindow) {
+  search_in(false);
+  UI->filelist->value(line_of("a.c", 0));
+  showdiff(false);
+  mark_open_window();
+  UI->filelist->value(line_of("b.h", -1));
+  showdiff(false);
+  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"sub/b.h non presente"});
+  expect_open_window_kept();
+}
+
+TEST_F(ShowDiffTest, NothingOpensWithoutARecordedLine) {
+  search_in(false);
+  UI->filelist->value(line_of("a.c", 0));
+  showdiff(false);
+  mark_open_window();
+  UI->filelist->deselect();  // no selection
+  ASSERT_EQ(UI->filelist->value(), 0);
+  showdiff(false);
+  expect_open_window_kept();
+  UI->filelist->add("a line no listing wrote");  // beyond the recorded rows
+  UI->filelist->value(UI->filelist->size());
+  showdiff(false);
+  expect_open_window_kept();
+  clearfilelist();  // an empty list
+  UI->filelist->add("stale");
+  UI->filelist->value(1);
+  showdiff(false);
+  expect_open_window_kept();
+  EXPECT_TRUE(hooks::alerts.empty());
+}
+
+TEST_F(ShowDiffTest, ASecondOpeningReplacesTheFirstWindow) {
+  UI->finput->value(a.path().c_str());
+  UI->foutput->value(b.path().c_str());
+  showdiff(true);
+  ASSERT_NE(wDiff, nullptr);
+  DiffView *first_view = wDiff->view;
+  Fl::add_timeout(60.0, DiffView::timeout_cb, first_view);  // as a held arrow leaves it
+  int before = shown_windows();
+  showdiff(true);
+  EXPECT_EQ(shown_windows(), before);
+  EXPECT_FALSE(Fl::has_timeout(DiffView::timeout_cb, first_view));
+  EXPECT_TRUE(wDiff->shown());
+}
+
+} // namespace

@@ -1,0 +1,454 @@
+// The tree walk without a window: both passes over real temporary trees,
+// compared by real GNU diff behind a fake that logs every call.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "FileInfo.h"
+#include "search.h"
+#include "support/hooks.h"
+#include "support/trees.h"
+
+namespace {
+
+int always_shown() { return 1; }
+
+// Records and copies in a fixed order, for trees whose listing order the
+// case does not care about.
+std::string sorted(const std::string &dump) {
+  std::vector<std::string> lines;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    if (w.empty()) continue;
+    std::sort(w.begin() + 1, w.end());
+    std::string l = w[0];
+    for (size_t i = 1; i < w.size(); i++) l += " " + w[i];
+    lines.push_back(l);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string &l : lines) out += l + "\n";
+  return out;
+}
+
+class WalkTest : public ::testing::Test {
+protected:
+  trees::TempDir a, b;
+  trees::FakeDiff fake;
+  trees::Search search;
+
+  void SetUp() override {
+    hooks::install();
+    hooks::pump = always_shown;
+    search.first = a.path();
+    search.second = b.path();
+  }
+  void TearDown() override {
+    clearfilelist();
+    hooks::restore();
+  }
+  std::vector<std::string> calls() const {
+    std::vector<std::string> out;
+    for (const auto &c : fake.calls()) {
+      EXPECT_EQ(c.size(), 4u);
+      if (c.size() == 4) {
+        EXPECT_EQ(c[0], "-q");
+        EXPECT_EQ(c[1], "--");
+      }
+      out.push_back(trees::call_text(c, a.path(), b.path()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+struct WalkCase {
+  const char *what;
+  std::vector<std::string> first, second;
+  bool proj, nc, sub1, sub2;
+  const char *filter;
+  const char *table;                // sorted dump of the file table
+  std::vector<std::string> diffs;   // sorted calls, "B/second A/first"
+};
+
+const WalkCase walk_cases[] = {
+  {"library: every same-named file anywhere is a copy",
+   {"a.c=1\n", "sub/b.h=2\n"}, {"x/a.c=1\n", "y/a.c=2\n", "b.h=2\n"}, false, false, true, true, "",
+   "a.c !y/a.c =x/a.c\nsub/b.h =b.h\n",
+   {"B/b.h A/sub/b.h", "B/x/a.c A/a.c", "B/y/a.c A/a.c"}},
+  {"library: one copy goes to every record of its name",
+   {"a.c=1\n", "s/a.c=2\n"}, {"a.c=1\n"}, false, false, true, true, "",
+   "a.c =a.c\ns/a.c !a.c\n", {"B/a.c A/a.c", "B/a.c A/s/a.c"}},
+  {"project: only the same relative prefix matches",
+   {"sub/a.c=1\n"}, {"sub/a.c=1\n", "a.c=1\n", "other/a.c=1\n"}, true, false, true, true, "",
+   "sub/a.c =sub/a.c\n", {"B/sub/a.c A/sub/a.c"}},
+  {"subdirectories off: a directory is collected and compared like a file",
+   {"d/x=1\n", "f=1\n"}, {"d/x=1\n", "f=2\n"}, false, false, false, false, "",
+   "d =d\nf !f\n", {"B/d A/d", "B/f A/f"}},
+  {"subdirectories off on one side only: the other side descends",
+   {"d/x=1\n"}, {"d/x=1\n"}, false, false, false, true, "", "d\n", {}},
+  {"case matters without nocase", {"a.c=1\n"}, {"A.C=1\n"}, false, false, true, true, "",
+   "a.c\n", {}},
+  {"nocase: names ignore A-Z case", {"a.c=1\n"}, {"A.C=1\n"}, false, true, true, true, "",
+   "a.c =A.C\n", {"B/A.C A/a.c"}},
+  {"nocase in project mode: prefixes too", {"sub/a.c=1\n"}, {"SUB/A.c=1\n", "sub/A.c=2\n"},
+   true, true, true, true, "", "sub/a.c !sub/A.c =SUB/A.c\n",
+   {"B/SUB/A.c A/sub/a.c", "B/sub/A.c A/sub/a.c"}},
+  {"patterns stay case-sensitive under nocase", {"x.bak=1\n", "y.BAK=1\n"}, {"x.bak=1\n"},
+   false, true, true, true, "-.BAK", "x.bak =x.bak\n", {"B/x.bak A/x.bak"}},
+  {"exclusion by relative prefix, the directory itself is still entered",
+   {"src/old/a.c=1\n", "src/a.c=1\n", "src/old/n/b.c=1\n"}, {"a.c=1\n", "b.c=1\n"},
+   false, false, true, true, "-src/old", "src/a.c =a.c\n", {"B/a.c A/src/a.c"}},
+  {"exclusion applies to the second pass and to directories",
+   {"a.c=1\n"}, {"skip/a.c=1\n", "keep/a.c=1\n"}, false, false, true, true, "-skip",
+   "a.c =keep/a.c\n", {"B/keep/a.c A/a.c"}},
+  {"inclusion is a substring test on names, directories are still descended",
+   {"a.c=1\n", "a.cpp=1\n", "b.cs=1\n", "d.h=1\n", "zz/e.c=1\n"}, {}, false, false, true, true,
+   ".c", "a.c\na.cpp\nb.cs\nzz/e.c\n", {}},
+  {"empty directories add nothing", {"e/"}, {"e/"}, false, false, true, true, "", "", {}},
+  {"a name without records starts no child", {"a.c=1\n"}, {"b.c=1\n"}, false, false, true, true,
+   "", "a.c\n", {}},
+  {"a FIFO on both sides is not identical and never read", {"p|"}, {"p|"}, false, false, true,
+   true, "", "p !p\n", {}},
+  {"a FIFO on one side is not identical and never read", {"q=1\n", "r|"}, {"q|", "r=1\n"},
+   false, false, true, true, "", "q !q\nr !r\n", {}},
+  {"a link back up is not walked again", {"real/a.c=1\n", "real/up->.."}, {"a.c=1\n"}, false,
+   false, true, true, "", "real/a.c =a.c\n", {"B/a.c A/real/a.c"}},
+  {"a link to a directory is walked, the target only once",
+   {"t/a.c=1\n"}, {"lnk->t", "t/a.c=1\n"}, false, false, true, true, "",
+   "t/a.c =%\n", {"B/% A/t/a.c"}},
+  {"a link that never resolves is a file that diff cannot read", {"self->self"},
+   {"self->self"}, false, false, true, true, "", "self !self\n", {"B/self A/self"}},
+};
+
+void PrintTo(const WalkCase &c, std::ostream *os) { *os << c.what; }
+
+class WalkCases : public WalkTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(WalkCases, TableAndDiffs) {
+  const WalkCase &c = GetParam();
+  a.build(c.first);
+  b.build(c.second);
+  search.proj = c.proj;
+  search.nc = c.nc;
+  search.sub1 = c.sub1;
+  search.sub2 = c.sub2;
+  search.filter = c.filter;
+  trees::run(search);
+  std::string table = c.table, got = sorted(trees::dump_table());
+  std::vector<std::string> diffs = c.diffs;
+  // "%" stands for whichever of lnk/a.c and t/a.c the listing met first.
+  if (table.find('%') != std::string::npos) {
+    std::string met = got.find("=lnk/") != std::string::npos ? "lnk/a.c" : "t/a.c";
+    table.replace(table.find('%'), 1, met);
+    for (std::string &d : diffs) d.replace(d.find('%'), 1, met);
+  }
+  EXPECT_EQ(got, table) << c.what;
+  EXPECT_EQ(calls(), diffs) << c.what;
+  EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "") << c.what;
+  EXPECT_TRUE(hooks::alerts.empty()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, WalkCases, ::testing::ValuesIn(walk_cases),
+                         [](const ::testing::TestParamInfo<WalkCase> &i) {
+                           return "case" + std::to_string(i.index);
+                         });
+
+// Names in the listing order of the system, as readdir gives them.
+std::vector<std::string> readdir_names(const std::string &dir) {
+  std::vector<std::string> names;
+  DIR *d = opendir(dir.c_str());
+  while (struct dirent *e = d ? readdir(d) : 0)
+    if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
+  if (d) closedir(d);
+  return names;
+}
+
+// Depth first in listing order: the prefix + name of every a.c below dir.
+void expected_order(const std::string &dir, const std::string &rel, std::vector<std::string> *out) {
+  for (const std::string &n : readdir_names(dir)) {
+    if (n.find('.') == std::string::npos) expected_order(dir + "/" + n, rel + n + "/", out);
+    else out->push_back(rel + n);
+  }
+}
+
+TEST_F(WalkTest, RecordsAndCopiesStandInListingOrderDepthFirst) {
+  std::vector<std::string> tree;
+  for (const char *d : {"", "m/", "k/", "k/q/", "z/", "b/", "z/y/x/"})
+    for (const char *f : {"a.c", "e.c"}) tree.push_back(std::string(d) + f + "=" + d + "\n");
+  a.build(tree);
+  b.build(tree);
+  trees::run(search);
+  std::vector<std::string> order_a, order_b;
+  expected_order(a.path(), "", &order_a);
+  expected_order(b.path(), "", &order_b);
+  ASSERT_EQ(fiAryCount, (int)order_a.size());
+  for (int i = 0; i < fiAryCount; i++) {
+    EXPECT_EQ(std::string(fiAry[i]->relDir) + fiAry[i]->name, order_a[i]);
+    std::vector<std::string> copies;
+    for (int j = 0; j < fiAry[i]->foundCount; j++)
+      copies.push_back(std::string(fiAry[i]->foundRelDir[j]) + fiAry[i]->foundName[j]);
+    std::vector<std::string> want;
+    for (const std::string &p : order_b)
+      if (p.substr(p.rfind('/') + 1) == fiAry[i]->name) want.push_back(p);
+    EXPECT_EQ(copies, want) << order_a[i];
+    // Identical exactly where both live in the same directory.
+    for (int j = 0; j < fiAry[i]->foundCount; j++)
+      EXPECT_EQ(fiAry[i]->foundSame[j], strcmp(fiAry[i]->relDir, fiAry[i]->foundRelDir[j]) == 0);
+  }
+}
+
+int checks = 0;
+int count_check() { return ++checks; }
+
+TEST_F(WalkTest, EventsRunOncePerDirectoryEntered) {
+  a.build({"x/y/a=1", "z/"});
+  b.build({"a=1", "q/"});
+  checks = 0;
+  hooks::pump = count_check;
+  trees::run(search);
+  EXPECT_EQ(checks, 4 + 2);
+}
+
+TEST_F(WalkTest, MissingRootsAlertAndContributeNothing) {
+  a.build({"a.c=1\n"});
+  search.second = b / "nowhere";
+  trees::run(search);
+  EXPECT_EQ(trees::dump_table(), "a.c\n");
+  ASSERT_EQ(hooks::alerts.size(), 1u);
+  EXPECT_EQ(hooks::alerts[0], "Errore apertura directory " + b.path() + "/nowhere");
+  search.first = a / "a.c";  // a file is no directory either
+  trees::run(search);
+  EXPECT_EQ(fiAryCount, 0);
+  ASSERT_EQ(hooks::alerts.size(), 3u);
+  EXPECT_EQ(hooks::alerts[1], "Errore apertura directory " + a.path() + "/a.c");
+}
+
+TEST_F(WalkTest, UnreadableSubdirectoryAlertsAndTheWalkGoesOn) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+  a.build({"locked/a.c=1\n", "b.c=1\n"});
+  chmod((a / "locked").c_str(), 0);
+  trees::run(search);
+  chmod((a / "locked").c_str(), 0755);
+  EXPECT_EQ(trees::dump_table(), "b.c\n");
+  ASSERT_EQ(hooks::alerts.size(), 1u);
+  EXPECT_EQ(hooks::alerts[0], "Errore apertura directory " + a.path() + "/locked");
+}
+
+TEST_F(WalkTest, UnreadableFileIsListedAsDiffering) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  a.build({"a.c=1\n"});
+  b.build({"a.c=1\n"});
+  chmod((b / "a.c").c_str(), 0);
+  trees::run(search);
+  EXPECT_EQ(trees::dump_table(), "a.c !a.c\n");
+}
+
+TEST_F(WalkTest, SiblingLinksDoNotMultiplyTheWalk) {
+  // d0 holds two links to d1, d1 two to d2 and so on: 2^24 paths, 25 places.
+  std::vector<std::string> tree;
+  for (int i = 0; i < 25; i++) {
+    std::string d = "d" + std::to_string(i) + "/";
+    tree.push_back(d + "f" + std::to_string(i) + "=x\n");
+    if (i < 24)
+      for (const char *l : {"l1", "l2"})
+        tree.push_back(d + l + "->../d" + std::to_string(i + 1));
+  }
+  a.build(tree);
+  b.build({"f24=x\n"});
+  trees::run(search);
+  EXPECT_EQ(fiAryCount, 25);
+  int copies = 0;
+  for (int i = 0; i < fiAryCount; i++) copies += fiAry[i]->foundCount;
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(fake.calls().size(), 1u);
+}
+
+TEST_F(WalkTest, PathsLongerThanTheDisplayLimitReachDiffWhole) {
+  std::string deep;
+  for (int i = 0; i < 15; i++) deep += std::string(199, 'a' + i) + "/";
+  a.build({deep + "a.c=same\n", deep + "b.c=1\n"});
+  b.build({deep + "a.c=same\n", deep + "b.c=2\n"});
+  search.proj = true;
+  trees::run(search);
+  EXPECT_EQ(sorted(trees::dump_table()), sorted(deep + "a.c =" + deep + "a.c\n" + deep +
+                                                "b.c !" + deep + "b.c\n"));
+  EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "");
+  auto c = fake.calls();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_GT(c[0][2].size(), 3000u);
+  EXPECT_EQ(c[0][2].substr(0, b.path().size() + 1 + deep.size()), b.path() + "/" + deep);
+}
+
+TEST_F(WalkTest, PathsThatLookLikeOptionsStayPaths) {
+  // Roots typed relative to the working directory, beginning with '-'.
+  trees::TempDir cwd;
+  cwd.build({"-a/-r=1\n", "-b/-r=2\n", "-a/-q=1\n", "-b/-q=1\n"});
+  char old[4096];
+  ASSERT_TRUE(getcwd(old, sizeof old));
+  ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+  search.first = "-a";
+  search.second = "-b";
+  trees::run(search);
+  ASSERT_EQ(chdir(old), 0);
+  EXPECT_EQ(sorted(trees::dump_table()), "-q =-q\n-r !-r\n");
+  auto c = fake.call_set();
+  EXPECT_EQ(c.count({"-q", "--", "-b/-r", "-a/-r"}), 1u);
+  EXPECT_EQ(c.count({"-q", "--", "-b/-q", "-a/-q"}), 1u);
+}
+
+TEST_F(WalkTest, AwkwardNamesAreWalkedAndComparedWhole) {
+  const std::string odd[] = {"with blank", "quote\"'s", "100%s%n", "new\nline", "\xff\xfe.bin",
+                             "-leading"};
+  std::vector<std::string> ta, tb;
+  for (const std::string &n : odd) {
+    ta.push_back("d/" + n + "=same");
+    tb.push_back("e/" + n + "=same");
+  }
+  a.build(ta);
+  b.build(tb);
+  trees::run(search);
+  ASSERT_EQ(fiAryCount, 6);
+  for (int i = 0; i < fiAryCount; i++) {
+    ASSERT_EQ(fiAry[i]->foundCount, 1) << fiAry[i]->name;
+    EXPECT_TRUE(fiAry[i]->foundSame[0]) << fiAry[i]->name;
+    EXPECT_STREQ(fiAry[i]->foundName[0], fiAry[i]->name);
+  }
+  EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "");
+}
+
+TEST_F(WalkTest, RecordsHoldPrivateCopiesInCallOrder) {
+  FileInfo r("a.c", "/x", "");
+  EXPECT_EQ(r.foundCount, 0);
+  EXPECT_EQ(r.foundName, nullptr);
+  EXPECT_EQ(r.foundSame, nullptr);
+  char name[] = "a.c", dir[] = "/y/p", rel[] = "p/";
+  EXPECT_EQ(r.AddFound(name, dir, rel, true), 1);
+  name[0] = 'X';
+  EXPECT_EQ(r.AddFound("A.c", "/y/q", "q/", false), 2);
+  EXPECT_EQ(r.AddFound("a.c", "/y", "", true), 3);
+  EXPECT_STREQ(r.foundName[0], "a.c");
+  EXPECT_STREQ(r.foundName[1], "A.c");
+  EXPECT_STREQ(r.foundDir[1], "/y/q");
+  EXPECT_STREQ(r.foundRelDir[2], "");
+  EXPECT_EQ(r.foundSame[0] + 2 * r.foundSame[1] + 4 * r.foundSame[2], 5);
+  clearfilelist();
+  EXPECT_EQ(fiAry, nullptr);
+  EXPECT_EQ(fiAryCount, 0);
+}
+
+// ---- Exit paths ----
+
+// The alert hook of a dying child: the message and every copy recorded so
+// far, as "second first =|!" lines, go to a file the test reads afterwards.
+std::string alert_file;
+void alert_to_file(const char *message) {
+  FILE *f = fopen(alert_file.c_str(), "w");
+  fprintf(f, "%s\n--\n", message);
+  for (int i = 0; i < fiAryCount; i++)
+    for (int j = 0; j < fiAry[i]->foundCount; j++)
+      fprintf(f, "%s/%s %s/%s %c\n", fiAry[i]->foundDir[j], fiAry[i]->foundName[j],
+              fiAry[i]->dir, fiAry[i]->name, fiAry[i]->foundSame[j] ? '=' : '!');
+  fclose(f);
+}
+
+class ExitTest : public WalkTest {
+protected:
+  trees::TempDir scratch;
+  void SetUp() override {
+    WalkTest::SetUp();
+    alert_file = scratch / "alert";
+    uihooks.alert = alert_to_file;
+  }
+};
+
+TEST_F(ExitTest, MissingDiffEndsTheProgramAtTheFirstMatch) {
+  a.build({"a.c=1\n", "b.c=1\n", "p=1\n"});
+  b.build({"a.c=1\n", "b.c=1\n", "p|"});
+  // The FIFO pair needs no diff: it is recorded when the listing meets it
+  // before the first pair that does.
+  std::vector<std::string> names = readdir_names(b.path());
+  auto at = [&](const char *n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+  std::string before;
+  if (at("p") < std::min(at("a.c"), at("b.c"))) before = b / "p" + " " + a / "p" + " !\n";
+  for (int jobs : {1}) {
+    trees::PathGuard no_diff(scratch.path());
+    EXPECT_EXIT(trees::run(search), ::testing::ExitedWithCode(1), "") << jobs;
+    EXPECT_EQ(trees::slurp(alert_file),
+              "Esecuzione fallita\nComando diff non disponibile\n--\n" + before)
+        << jobs;
+    unlink(alert_file.c_str());
+  }
+}
+
+TEST_F(ExitTest, NoMatchNeverLooksForDiff) {
+  a.build({"a.c=1\n"});
+  b.build({"b.c=1\n"});
+  trees::PathGuard no_diff(scratch.path());
+  trees::run(search);
+  EXPECT_EQ(trees::dump_table(), "a.c\n");
+  EXPECT_TRUE(hooks::alerts.empty());
+}
+
+// Pairs in the order the serial walk compares them, "second first".
+std::vector<std::string> serial_pairs(const trees::FakeDiff &fake) {
+  std::vector<std::string> pairs;
+  for (const auto &c : fake.calls()) pairs.push_back(c[2] + " " + c[3]);
+  return pairs;
+}
+
+TEST_F(ExitTest, DiffVanishingMidWalkStopsAtTheFirstPairThatCannotStart) {
+  std::vector<std::string> tree;
+  for (int d = 0; d < 4; d++)
+    for (int f = 0; f < 8; f++)
+      tree.push_back("d" + std::to_string(d) + "/f" + std::to_string(f) + "=" +
+                     std::to_string((d + f) % 3) + "\n");
+  a.build(tree);
+  b.build(tree);
+  search.proj = false;
+  trees::run(search);  // the whole serial walk: the order of all pairs
+  std::vector<std::string> order = serial_pairs(fake);
+  ASSERT_EQ(order.size(), 32u * 4);
+  std::map<std::string, char> outcome;
+  for (int i = 0; i < fiAryCount; i++)
+    for (int j = 0; j < fiAry[i]->foundCount; j++)
+      outcome[std::string(fiAry[i]->foundDir[j]) + "/" + fiAry[i]->foundName[j] + " " +
+              fiAry[i]->dir + "/" + fiAry[i]->name] = fiAry[i]->foundSame[j] ? '=' : '!';
+  for (int jobs : {1}) {
+    trees::FakeDiff dying(true);
+    dying.remove_after(37);
+    EXPECT_EXIT(trees::run(search), ::testing::ExitedWithCode(1), "") << jobs;
+    std::multiset<std::vector<std::string> > started = dying.call_set();
+    size_t first_missing = 0;
+    while (first_missing < order.size()) {
+      std::string s = order[first_missing];
+      size_t sp = s.find(' ');
+      if (!started.count({"-q", "--", s.substr(0, sp), s.substr(sp + 1)})) break;
+      first_missing++;
+    }
+    EXPECT_GE(first_missing, 37u) << jobs;
+    if (jobs == 1) {
+      EXPECT_EQ(first_missing, 37u);
+    }
+    // Recorded: exactly the pairs before it, with their outcomes.
+    std::string text = trees::slurp(alert_file);
+    std::string head = "Esecuzione fallita\nComando diff non disponibile\n--\n";
+    ASSERT_EQ(text.compare(0, head.size(), head), 0) << jobs;
+    std::istringstream in(text.substr(head.size()));
+    std::set<std::string> recorded, want;
+    for (std::string line; std::getline(in, line);) recorded.insert(line);
+    for (size_t i = 0; i < first_missing; i++) want.insert(order[i] + " " + outcome[order[i]]);
+    EXPECT_EQ(recorded, want) << jobs;
+  }
+}
+
+} // namespace

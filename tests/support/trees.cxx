@@ -1,0 +1,223 @@
+// Test trees, the logging fake diff and the table dump.
+#include "support/trees.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FileInfo.h"
+#include "UImain.h"
+#include "platform/process.h"
+#include "search.h"
+
+namespace trees {
+
+TempDir::TempDir() {
+  const char *tmp = getenv("TMPDIR");
+  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/trevalo.XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) abort();
+  path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void make_parents(const std::string &path) {
+  for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
+    mkdir(path.substr(0, pos).c_str(), 0755);
+}
+
+void TempDir::build(const std::vector<std::string> &items) const {
+  for (const std::string &item : items) {
+    size_t eq = item.find('='), arrow = item.find("->");
+    if (arrow != std::string::npos && (eq == std::string::npos || arrow < eq)) {
+      std::string p = *this / item.substr(0, arrow);
+      make_parents(p);
+      if (symlink(item.substr(arrow + 2).c_str(), p.c_str()) != 0) abort();
+    } else if (eq != std::string::npos) {
+      std::string p = *this / item.substr(0, eq);
+      make_parents(p);
+      std::ofstream(p, std::ios::binary) << item.substr(eq + 1);
+    } else if (!item.empty() && item.back() == '/') {
+      make_parents(*this / item + "x");
+    } else if (!item.empty() && item.back() == '|') {
+      std::string p = *this / item.substr(0, item.size() - 1);
+      make_parents(p);
+      if (mkfifo(p.c_str(), 0644) != 0) abort();
+    } else {
+      abort();
+    }
+  }
+}
+
+PathGuard::PathGuard(const std::string &path) {
+  const char *old = getenv("PATH");
+  had_ = old != 0;
+  if (old) old_ = old;
+  setenv("PATH", path.c_str(), 1);
+}
+
+PathGuard::~PathGuard() {
+  if (had_) setenv("PATH", old_.c_str(), 1);
+  else unsetenv("PATH");
+}
+
+FakeDiff::FakeDiff(bool alone) : path_(0) {
+  write_script(0);
+  const char *old = getenv("PATH");
+  path_ = new PathGuard(alone ? bin_.path() : bin_.path() + ":" + (old ? old : "/usr/bin:/bin"));
+}
+
+FakeDiff::~FakeDiff() { delete path_; }
+
+void FakeDiff::write_script(int remove_after) {
+  std::string real;
+  if (!platform::find_program("diff", &real) || real.rfind(bin_.path(), 0) == 0)
+    real = "/usr/bin/diff";
+  std::string script = bin_ / "diff";
+  std::ofstream out(script);
+  // Each call: its own record for the set, and one line of the ordered log.
+  out << "#!/bin/sh\n"
+      << "PATH=/usr/bin:/bin; export PATH\n"
+      << "log='" << log_.path() << "'\n"
+      << "f=$(mktemp \"$log/call.XXXXXXXX\") || exit 3\n"
+      << "printf '%s\\0' \"$@\" > \"$f\"\n"
+      << "printf '%s\\0' \"$@\" >> \"$log/order\"; printf '\\0' >> \"$log/order\"\n";
+  if (remove_after > 0)
+    out << "n=$(ls \"$log\" | grep -c '^call\\.')\n"
+        << "[ \"$n\" -ge " << remove_after << " ] && rm -f '" << script << "'\n";
+  out << "exec '" << real << "' \"$@\"\n";
+  out.close();
+  chmod(script.c_str(), 0755);
+}
+
+void FakeDiff::remove_after(int n) { write_script(n); }
+
+// Splits a record of NUL-terminated arguments.
+static std::vector<std::string> split_args(const std::string &rec) {
+  std::vector<std::string> args;
+  size_t pos = 0;
+  while (pos < rec.size()) {
+    size_t end = rec.find('\0', pos);
+    if (end == std::string::npos) end = rec.size();
+    args.push_back(rec.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return args;
+}
+
+std::vector<std::vector<std::string> > FakeDiff::calls() const {
+  std::string all = slurp(log_ / "order");
+  std::vector<std::vector<std::string> > calls;
+  size_t pos = 0;
+  while (pos < all.size()) {  // records end with an empty argument
+    size_t end = all.find(std::string("\0\0", 2), pos);
+    if (end == std::string::npos) break;
+    calls.push_back(split_args(all.substr(pos, end + 1 - pos)));
+    pos = end + 2;
+  }
+  return calls;
+}
+
+std::multiset<std::vector<std::string> > FakeDiff::call_set() const {
+  std::multiset<std::vector<std::string> > set;
+  for (const auto &e : std::filesystem::directory_iterator(log_.path()))
+    if (e.path().filename().string().rfind("call.", 0) == 0)
+      set.insert(split_args(slurp(e.path().string())));
+  return set;
+}
+
+static std::string relative(const std::string &p, const std::string &root, const char *tag) {
+  if (p.compare(0, root.size(), root) == 0) return tag + p.substr(root.size());
+  return p;
+}
+
+std::string call_text(const std::vector<std::string> &args, const std::string &a,
+                      const std::string &b) {
+  if (args.size() != 4) return "<" + std::to_string(args.size()) + " arguments>";
+  return relative(args[2], b, "B") + " " + relative(args[3], a, "A");
+}
+
+std::string dump_table() {
+  std::string out;
+  for (int i = 0; i < fiAryCount; i++) {
+    const FileInfo *r = fiAry[i];
+    out += std::string(r->relDir) + r->name;
+    for (int j = 0; j < r->foundCount; j++)
+      out += std::string(r->foundSame[j] ? " =" : " !") + r->foundRelDir[j] + r->foundName[j];
+    out += "\n";
+  }
+  return out;
+}
+
+// The directory a relative prefix names below root.
+static std::string joined(const std::string &root, const char *rel) {
+  std::string r = rel;
+  if (r.empty()) return root;
+  return root + "/" + r.substr(0, r.size() - 1);
+}
+
+std::string check_dirs(const std::string &a, const std::string &b) {
+  for (int i = 0; i < fiAryCount; i++) {
+    const FileInfo *r = fiAry[i];
+    if (joined(a, r->relDir) != r->dir) return std::string("record dir ") + r->dir;
+    for (int j = 0; j < r->foundCount; j++)
+      if (joined(b, r->foundRelDir[j]) != r->foundDir[j])
+        return std::string("copy dir ") + r->foundDir[j];
+  }
+  return "";
+}
+
+void run(const Search &s) {
+  projmode = s.proj;
+  nocase = s.nc;
+  clearfilelist();
+  parsefilter(s.filter.c_str());
+  scandir(s.first.c_str(), s.sub1, "", true);
+  scandir(s.second.c_str(), s.sub2, "", false);
+}
+
+void main_window() {
+  if (UI) return;
+  UI = new UImain();
+  UI->make_window();
+}
+
+void fill_fields(const Search &s, bool only) {
+  main_window();
+  UI->finput->value(s.first.c_str());
+  UI->foutput->value(s.second.c_str());
+  UI->cSubdir1->value(s.sub1);
+  UI->cSubdir2->value(s.sub2);
+  UI->cNoCase->value(s.nc);
+  UI->cOnlyDiff->value(only);
+  UI->iFilter->value(s.filter.c_str());
+  Fl_Button *library = static_cast<Fl_Button *>(UI->bProject->parent()->child(0));
+  (s.proj ? UI->bProject : library)->setonly();
+}
+
+std::vector<std::string> list_lines() {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= UI->filelist->size(); n++) lines.push_back(UI->filelist->text(n));
+  return lines;
+}
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+} // namespace trees

@@ -1,0 +1,104 @@
+// Temporary directory trees, a fake `diff` that logs its arguments, and the
+// file table as text: the fixtures of the search tests.
+#ifndef TREVALO_TESTS_TREES_H
+#define TREVALO_TESTS_TREES_H
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace trees {
+
+// A fresh directory under $TMPDIR, removed with all it holds at the end.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  const std::string &path() const { return path_; }
+  std::string operator/(const std::string &rel) const { return path_ + "/" + rel; }
+
+  // Builds entries below the directory, each given as one of
+  //   "dir/"          a directory (parents made as needed)
+  //   "path=content"  a regular file with that content
+  //   "path->target"  a symbolic link
+  //   "path|"         a FIFO
+  void build(const std::vector<std::string> &items) const;
+
+private:
+  std::string path_;
+};
+
+// Creates the directories leading to path (the last component excluded).
+void make_parents(const std::string &path);
+
+// Replaces PATH while it lives; the old value comes back at the end.
+class PathGuard {
+public:
+  explicit PathGuard(const std::string &path);
+  ~PathGuard();
+
+private:
+  std::string old_;
+  bool had_;
+};
+
+// A `diff` placed first on PATH that records each call and then runs the
+// real diff with the same arguments.
+class FakeDiff {
+public:
+  // alone: PATH holds nothing else, so once the fake is gone no diff is found.
+  explicit FakeDiff(bool alone = false);
+  ~FakeDiff();
+
+  // The arguments of every call (without the program name) in the order
+  // the calls started; meaningful when calls ran one at a time.
+  std::vector<std::vector<std::string> > calls() const;
+  // The same calls as a set, for calls that ran side by side.
+  std::multiset<std::vector<std::string> > call_set() const;
+  // After its nth call the fake removes itself: later starts fail.
+  void remove_after(int n);
+  const std::string &dir() const { return bin_.path(); }
+
+private:
+  TempDir bin_, log_;
+  PathGuard *path_;
+  void write_script(int remove_after);
+};
+
+// The arguments of one call with the two roots written as A and B, as
+// "second first" (the "-q" and "--" in front are checked separately).
+std::string call_text(const std::vector<std::string> &args, const std::string &a,
+                      const std::string &b);
+
+// The file table: one line per record, relative prefix and name, then per
+// copy " =" (identical) or " !" (not) and its relative prefix and name.
+std::string dump_table();
+
+// Checks that every record's directories are its root joined with its
+// relative prefix; returns the first offending line, or "".
+std::string check_dirs(const std::string &a, const std::string &b);
+
+// One search as the driver runs it, without a window.
+struct Search {
+  std::string first, second;
+  bool sub1 = true, sub2 = true, proj = false, nc = false;
+  std::string filter;
+};
+void run(const Search &s);
+
+// The main window, made and shown at the first call (needs a display).
+void main_window();
+
+// Puts a search into the main window's fields, buttons and filter, as the
+// user would before pressing the run button.
+void fill_fields(const Search &s, bool onlydiff);
+
+// The result list, line 1 first.
+std::vector<std::string> list_lines();
+
+// Reads a whole file.
+std::string slurp(const std::string &path);
+
+} // namespace trees
+
+#endif
