@@ -1,0 +1,40 @@
+# Shared pieces of the end-to-end scripts: temporary trees, starting the
+# real binary under the test's display, finding windows, clicking.
+set -u
+: "${TREVALO_BINARY:?TREVALO_BINARY must name the program}"
+: "${DISPLAY:?a display is needed (run under tests/xrun)}"
+work=$(mktemp -d "${TMPDIR:-/tmp}/trevalo-e2e.XXXXXX")
+app_pid=
+finish() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Prints the id of the window whose title is exactly $1, waiting up to 20 s.
+find_window() {
+  local pattern id
+  pattern="^$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|/]/\\&/g')\$"
+  id=$(timeout 20 xdotool search --sync --name "$pattern" 2>/dev/null | head -1)
+  [ -n "$id" ] || fail "no window titled '$1'"
+  echo "$id"
+}
+
+# Clicks button 1 at window coordinates ($2, $3) of window $1, $4 times.
+click() {
+  xdotool mousemove --window "$1" "$2" "$3" && sleep 0.2
+  xdotool click --repeat "${4:-1}" --delay 80 1
+  sleep 0.3
+}
+
+# Waits up to 10 s for the primary selection to read exactly $1; fails with
+# what it last read otherwise.
+expect_primary() {
+  local got=
+  for _ in $(seq 1 50); do
+    got=$(xclip -o -selection primary 2>/dev/null) && [ "$got" = "$1" ] && return 0
+    sleep 0.2
+  done
+  fail "primary selection reads '$got', not '$1'"
+}
