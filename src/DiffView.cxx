@@ -90,8 +90,12 @@ DiffLine *DiffView::new_row() {
 }
 
 // A side is one block: the raw text, its terminator, then the expanded
-// text.  The text pointer points into the block; only raw is freed.
+// text.  The text pointer points into the block; only raw is freed.  A side
+// given again replaces the old block, which is released unless the other
+// side still shares it.
 void DiffView::set_side(DiffLine *row, bool right, const char *s) {
+  char *old = right ? row->right_raw : row->left_raw;
+  if (old && old != (right ? row->left_raw : row->right_raw)) free(old);
   char buf[2048];
   int n = expand_into(s, tabwidth_, buf);
   size_t raw = strlen(s);
