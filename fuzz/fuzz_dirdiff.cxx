@@ -1,0 +1,64 @@
+// Fuzz target: the directory reader.  An input is the left path up to the
+// first newline, then the listing of the right directory, the separator
+// byte, and the lines of the comparison ("Only in", "Files ... and", status
+// lines of version control and anything else); streams come from memory.
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+
+#include "DiffView.h"
+#include "fuzz_common.h"
+
+namespace {
+
+// Lines that fgets with a 1024-byte buffer takes from bytes.
+int pieces(const std::string &bytes) {
+  int n = 0;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t nl = bytes.find('\n', at);
+    size_t end = nl == std::string::npos ? bytes.size() : nl + 1;
+    if (end - at > 1023) end = at + 1023;
+    at = end;
+    n++;
+  }
+  return n;
+}
+
+// Directory mode: names carry no newline, a row with both sides names one
+// entry, and every listed entry keeps its row on the right.
+void check_directory_rows(DiffView &view, int listed) {
+  FUZZ_CHECK(view.directory(), 0);
+  int right = 0;
+  for (int i = 0; i < view.num_lines(); i++) {
+    const DiffLine *row = view.line(i);
+    FUZZ_CHECK(!row->left_raw || !strchr(row->left_raw, '\n'), i);
+    FUZZ_CHECK(!row->right_raw || !strchr(row->right_raw, '\n'), i);
+    if (row->left_raw && row->right_raw)
+      FUZZ_CHECK(strcmp(row->left_raw, row->right_raw) == 0, i);
+    if (row->right_raw) right++;
+  }
+  FUZZ_CHECK(right == listed, right);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string input(reinterpret_cast<const char *>(data), size);
+  size_t nl = input.find('\n');
+  std::string path = input.substr(0, nl);
+  std::string rest = nl == std::string::npos ? std::string() : input.substr(nl + 1);
+  std::string listing, diff = fuzz::cut(rest, listing);
+  DiffView view(0, 0, 640, 480);
+  view.directory(true);
+  fuzz::MemStream l(listing), d(diff);
+  view.read_listing(l.get());
+  view.read_dirdiff(d.get(), path.c_str());
+  if (fuzz::placeholder(l, d)) return 0;
+  FUZZ_CHECK(fgetc(l.get()) == EOF, l.taken());
+  FUZZ_CHECK(fgetc(d.get()) == EOF, d.taken());
+  fuzz::check_rows(view, fuzz::max_pieces(listing) + fuzz::max_pieces(diff));
+  check_directory_rows(view, pieces(listing));
+  return 0;
+}

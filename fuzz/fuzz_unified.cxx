@@ -1,0 +1,43 @@
+// Fuzz target: the unified-diff reader beside its right-hand file.  An input
+// is the diff stream, the separator byte, then the right-hand file; both are
+// read from memory.
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+
+#include "DiffView.h"
+#include "fuzz_common.h"
+
+namespace {
+
+// File mode: an unchanged row holds the same line on both sides.
+void check_file_rows(DiffView &view) {
+  FUZZ_CHECK(!view.directory(), 0);
+  for (int i = 0; i < view.num_lines(); i++) {
+    const DiffLine *row = view.line(i);
+    if (row->changed) continue;
+    FUZZ_CHECK(row->left_raw && row->right_raw, i);
+    FUZZ_CHECK(strcmp(row->left_raw, row->right_raw) == 0, i);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string input(reinterpret_cast<const char *>(data), size), diff;
+  std::string right = fuzz::cut(input, diff);
+  DiffView view(0, 0, 640, 480);
+  fuzz::MemStream d(diff), r(right);
+  view.read_unified(d.get(), r.get());
+  if (fuzz::placeholder(d, r)) return 0;
+  // Both streams are read to their end: the tail of the right-hand file
+  // becomes unchanged rows.
+  FUZZ_CHECK(fgetc(d.get()) == EOF, d.taken());
+  FUZZ_CHECK(fgetc(r.get()) == EOF, r.taken());
+  fuzz::check_rows(view, fuzz::max_pieces(diff) + fuzz::max_pieces(right));
+  check_file_rows(view);
+  view.clear();
+  FUZZ_CHECK(view.num_lines() == 0 && view.lines_alloc() == 0, 0);
+  return 0;
+}
