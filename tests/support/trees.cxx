@@ -20,6 +20,21 @@
 
 namespace trees {
 
+// Directories still to remove, with the process that made them: a death
+// test's child ends with exit(), which runs no destructors of the stack,
+// and must not remove what its parent made either.
+static std::vector<std::pair<pid_t, std::string> > *living = 0;
+
+static void remove_tree(const std::string &path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+static void remove_living() {
+  for (const auto &l : *living)
+    if (l.first == getpid()) remove_tree(l.second);
+}
+
 TempDir::TempDir() {
   const char *tmp = getenv("TMPDIR");
   std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/trevalo.XXXXXX";
@@ -27,11 +42,17 @@ TempDir::TempDir() {
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) abort();
   path_ = buf.data();
+  if (!living) {
+    living = new std::vector<std::pair<pid_t, std::string> >;
+    atexit(remove_living);
+  }
+  living->push_back({getpid(), path_});
 }
 
 TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  remove_tree(path_);
+  for (size_t i = 0; i < living->size(); i++)
+    if ((*living)[i].second == path_) living->erase(living->begin() + i--);
 }
 
 void make_parents(const std::string &path) {
