@@ -1,5 +1,6 @@
-// The quiet comparisons of the comparing pass, each run and waited for in
-// the order asked for.
+// The quiet comparisons of the comparing pass: run side by side, recorded
+// one after another in the order they were asked for, exactly as if each
+// had been run and waited for on its own.
 #ifndef TREVALO_COMPAREQUEUE_H
 #define TREVALO_COMPAREQUEUE_H
 
@@ -9,7 +10,8 @@
 // has record k of the file table receive the copy (name, dir, rel) with the
 // outcome.  other: one of the two is neither a regular file nor a directory
 // and must not be read; the copy is recorded as not identical.  A diff that
-// cannot be started ends the program after an alert.
+// cannot be started ends the program after an alert, once every earlier
+// outcome is recorded.
 void comparequeue_add(int k, const std::string &second, const std::string &first,
                       const std::string &name, const std::string &dir, const std::string &rel,
                       bool other);
@@ -17,7 +19,7 @@ void comparequeue_add(int k, const std::string &second, const std::string &first
 // Waits for every comparison asked for and records it.
 void comparequeue_finish();
 
-// As comparequeue_finish, then releases what the comparisons held.
+// As comparequeue_finish, then ends the helper processes.
 void comparequeue_stop();
 
 #endif

@@ -34,6 +34,7 @@ char *filterAry[1024];
 int filterCount = 0;
 char *filterOAry[1024];
 int filterOCount = 0;
+int diffJobs = 0;
 
 static bool is_separator(char c) { return c == ' ' || c == ',' || c == ';'; }
 

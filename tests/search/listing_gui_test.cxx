@@ -29,6 +29,7 @@ protected:
   }
   void TearDown() override {
     clearfilelist();
+    diffJobs = 0;
     hooks::restore();
   }
   // Every line must name the record and copy its row maps point at.
@@ -207,7 +208,8 @@ TEST_F(ListingTest, ASecondSearchInsideTheWalkLeavesAConsistentResult) {
   a.build({"a.c=1", "b.c=1"});
   b.build({"s/a.c=1", "s/b.c=2"});
   for (const NestedCase &c : cases)
-    for (int jobs : {1}) {
+    for (int jobs : {1, 4}) {
+      diffJobs = jobs;
       trees::fill_fields(search, false);
       checks = 0;
       trigger = c.trigger;

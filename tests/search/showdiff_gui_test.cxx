@@ -139,6 +139,30 @@ TEST_F(ShowDiffTest, NothingOpensWithoutARecordedLine) {
   EXPECT_TRUE(hooks::alerts.empty());
 }
 
+TEST_F(ShowDiffTest, AwkwardNamesOpenTheirOwnFiles) {
+  const std::string odd[] = {"with blank", "quote\"'s", "100%s%n", "new\nline", "\xff\xfe.bin",
+                             "-leading"};
+  trees::TempDir c, d;
+  for (const std::string &n : odd) {
+    c.build({"p/" + n + "=1\n"});
+    d.build({"q/" + n + "=2\n"});
+  }
+  search.first = c.path();
+  search.second = d.path();
+  search_in(false);
+  ASSERT_EQ(lineMapCount, 6);
+  for (const std::string &n : odd) {
+    int line = line_of(n.c_str(), 0);
+    ASSERT_GT(line, 0) << n;
+    EXPECT_EQ(UI->filelist->text(line), "@B3PROG/p/" + n + " differente da LIBR/q/" + n);
+    UI->filelist->value(line);
+    ASSERT_TRUE(diffrequest(false, &left, &right, &title)) << n;
+    EXPECT_EQ(left, c / "p/" + n);
+    EXPECT_EQ(right, d / "q/" + n);
+    EXPECT_EQ(title, "PROG/p/" + n + " -vs- LIBR/q/" + n);
+  }
+}
+
 TEST_F(ShowDiffTest, ASecondOpeningReplacesTheFirstWindow) {
   UI->finput->value(a.path().c_str());
   UI->foutput->value(b.path().c_str());

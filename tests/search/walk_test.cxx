@@ -49,11 +49,13 @@ protected:
   void SetUp() override {
     hooks::install();
     hooks::pump = always_shown;
+    diffJobs = 1;
     search.first = a.path();
     search.second = b.path();
   }
   void TearDown() override {
     clearfilelist();
+    diffJobs = 0;
     hooks::restore();
   }
   std::vector<std::string> calls() const {
@@ -380,7 +382,8 @@ TEST_F(ExitTest, MissingDiffEndsTheProgramAtTheFirstMatch) {
   auto at = [&](const char *n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
   std::string before;
   if (at("p") < std::min(at("a.c"), at("b.c"))) before = b / "p" + " " + a / "p" + " !\n";
-  for (int jobs : {1}) {
+  for (int jobs : {1, 4}) {
+    diffJobs = jobs;
     trees::PathGuard no_diff(scratch.path());
     EXPECT_EXIT(trees::run(search), ::testing::ExitedWithCode(1), "") << jobs;
     EXPECT_EQ(trees::slurp(alert_file),
@@ -423,9 +426,10 @@ TEST_F(ExitTest, DiffVanishingMidWalkStopsAtTheFirstPairThatCannotStart) {
     for (int j = 0; j < fiAry[i]->foundCount; j++)
       outcome[std::string(fiAry[i]->foundDir[j]) + "/" + fiAry[i]->foundName[j] + " " +
               fiAry[i]->dir + "/" + fiAry[i]->name] = fiAry[i]->foundSame[j] ? '=' : '!';
-  for (int jobs : {1}) {
+  for (int jobs : {1, 6}) {
     trees::FakeDiff dying(true);
     dying.remove_after(37);
+    diffJobs = jobs;
     EXPECT_EXIT(trees::run(search), ::testing::ExitedWithCode(1), "") << jobs;
     std::multiset<std::vector<std::string> > started = dying.call_set();
     size_t first_missing = 0;

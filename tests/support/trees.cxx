@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,21 @@
 
 namespace trees {
 
+// Directories still to remove, with the process that made them: a death
+// test's child ends with exit(), which runs no destructors of the stack,
+// and must not remove what its parent made either.
+static std::vector<std::pair<pid_t, std::string> > *living = 0;
+
+static void remove_tree(const std::string &path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+static void remove_living() {
+  for (const auto &l : *living)
+    if (l.first == getpid()) remove_tree(l.second);
+}
+
 TempDir::TempDir() {
   const char *tmp = getenv("TMPDIR");
   std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/trevalo.XXXXXX";
@@ -26,11 +42,17 @@ TempDir::TempDir() {
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) abort();
   path_ = buf.data();
+  if (!living) {
+    living = new std::vector<std::pair<pid_t, std::string> >;
+    atexit(remove_living);
+  }
+  living->push_back({getpid(), path_});
 }
 
 TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  remove_tree(path_);
+  for (size_t i = 0; i < living->size(); i++)
+    if ((*living)[i].second == path_) living->erase(living->begin() + i--);
 }
 
 void make_parents(const std::string &path) {
@@ -74,35 +96,63 @@ PathGuard::~PathGuard() {
 }
 
 FakeDiff::FakeDiff(bool alone) : path_(0) {
-  write_script(0);
+  write_script();
   const char *old = getenv("PATH");
   path_ = new PathGuard(alone ? bin_.path() : bin_.path() + ":" + (old ? old : "/usr/bin:/bin"));
 }
 
 FakeDiff::~FakeDiff() { delete path_; }
 
-void FakeDiff::write_script(int remove_after) {
+void FakeDiff::write_script() {
   std::string real;
   if (!platform::find_program("diff", &real) || real.rfind(bin_.path(), 0) == 0)
     real = "/usr/bin/diff";
   std::string script = bin_ / "diff";
   std::ofstream out(script);
-  // Each call: its own record for the set, and one line of the ordered log.
+  // Each call: its own record for the set, one entry of the ordered log,
+  // and a file that exists while it runs.
   out << "#!/bin/sh\n"
       << "PATH=/usr/bin:/bin; export PATH\n"
       << "log='" << log_.path() << "'\n"
       << "f=$(mktemp \"$log/call.XXXXXXXX\") || exit 3\n"
       << "printf '%s\\0' \"$@\" > \"$f\"\n"
-      << "printf '%s\\0' \"$@\" >> \"$log/order\"; printf '\\0' >> \"$log/order\"\n";
-  if (remove_after > 0)
+      << "printf '%s\\0' \"$@\" >> \"$log/order\"; printf '\\0' >> \"$log/order\"\n"
+      << "touch \"$log/run.$$\"\n"
+      << "ls \"$log\" | grep -c '^run\\.' >> \"$log/at_once\"\n";
+  if (remove_after_ > 0)
     out << "n=$(ls \"$log\" | grep -c '^call\\.')\n"
-        << "[ \"$n\" -ge " << remove_after << " ] && rm -f '" << script << "'\n";
-  out << "exec '" << real << "' \"$@\"\n";
+        << "[ \"$n\" -ge " << remove_after_ << " ] && rm -f '" << script << "'\n";
+  if (slow_ > 0) out << "sleep " << slow_ << "\n";
+  out << "'" << real << "' \"$@\"; rc=$?\n"
+      << "rm -f \"$log/run.$$\"\n"
+      << "exit $rc\n";
   out.close();
   chmod(script.c_str(), 0755);
 }
 
-void FakeDiff::remove_after(int n) { write_script(n); }
+void FakeDiff::remove_after(int n) {
+  remove_after_ = n;
+  write_script();
+}
+
+void FakeDiff::slow(double seconds) {
+  slow_ = seconds;
+  write_script();
+}
+
+int FakeDiff::running() const {
+  int n = 0;
+  for (const auto &e : std::filesystem::directory_iterator(log_.path()))
+    if (e.path().filename().string().rfind("run.", 0) == 0) n++;
+  return n;
+}
+
+int FakeDiff::most_at_once() const {
+  std::istringstream in(slurp(log_ / "at_once"));
+  int most = 0;
+  for (int n; in >> n;) most = std::max(most, n);
+  return most;
+}
 
 // Splits a record of NUL-terminated arguments.
 static std::vector<std::string> split_args(const std::string &rec) {

@@ -57,12 +57,19 @@ public:
   std::multiset<std::vector<std::string> > call_set() const;
   // After its nth call the fake removes itself: later starts fail.
   void remove_after(int n);
+  // Each call takes at least this long.
+  void slow(double seconds);
+  // Calls running right now, and the most that ever ran at once.
+  int running() const;
+  int most_at_once() const;
   const std::string &dir() const { return bin_.path(); }
 
 private:
   TempDir bin_, log_;
   PathGuard *path_;
-  void write_script(int remove_after);
+  int remove_after_ = 0;
+  double slow_ = 0;
+  void write_script();
 };
 
 // The arguments of one call with the two roots written as A and B, as

@@ -1,0 +1,32 @@
+// Writes a pair of directory trees, OUT/a and OUT/b, for the benchmarks.
+// Usage: tree_gen OUT [--dirs N] [--files N] [--differ SHARE]
+//                     [--onesided SHARE] [--depth N] [--seed N]
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "treepair.h"
+
+static int usage() {
+  fprintf(stderr, "usage: tree_gen OUT [--dirs N] [--files N] [--differ SHARE] "
+                  "[--onesided SHARE] [--depth N] [--seed N]\n");
+  return 2;
+}
+
+int main(int argc, char **argv) {
+  if (argc < 2 || argv[1][0] == '-') return usage();
+  treepair::Spec spec;
+  for (int i = 2; i < argc; i++) {
+    if (i + 1 >= argc) return usage();
+    const char *opt = argv[i], *val = argv[++i];
+    if (!strcmp(opt, "--dirs")) spec.dirs = atoi(val);
+    else if (!strcmp(opt, "--files")) spec.files = atoi(val);
+    else if (!strcmp(opt, "--differ")) spec.differ = atof(val);
+    else if (!strcmp(opt, "--onesided")) spec.onesided = atof(val);
+    else if (!strcmp(opt, "--depth")) spec.depth = atoi(val);
+    else if (!strcmp(opt, "--seed")) spec.seed = (unsigned)atoi(val);
+    else return usage();
+  }
+  if (spec.dirs < 1 || spec.files < 0 || spec.depth < 0) return usage();
+  return treepair::make_pair(argv[1], spec) ? 0 : 1;
+}
