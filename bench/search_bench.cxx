@@ -29,12 +29,12 @@ namespace {
 struct Case {
   char id;
   const char *what;
-  treepair::Spec spec;
+  treepair::Shape shape;
   bool project;
 };
 
-treepair::Spec spec(int dirs, int files, double differ, double onesided, int depth) {
-  treepair::Spec s;
+treepair::Shape shape(int dirs, int files, double differ, double onesided, int depth) {
+  treepair::Shape s;
   s.dirs = dirs;
   s.files = files;
   s.differ = differ;
@@ -45,13 +45,13 @@ treepair::Spec spec(int dirs, int files, double differ, double onesided, int dep
 
 const Case cases[] = {
   {'a', "10,000 files each, 100 dirs, depth 4, 10% differing, project mode",
-   spec(100, 10000, 0.1, 0, 4), true},
+   shape(100, 10000, 0.1, 0, 4), true},
   {'b', "10,000 files each, 100 dirs, depth 4, 10% differing, library mode",
-   spec(100, 10000, 0.1, 0, 4), false},
+   shape(100, 10000, 0.1, 0, 4), false},
   {'c', "100,000 files each, 1000 dirs, depth 4, no name matches, library mode",
-   spec(1000, 100000, 0, 1, 4), false},
+   shape(1000, 100000, 0, 1, 4), false},
   {'d', "20,000 files in one directory, 10% differing, project mode",
-   spec(1, 20000, 0.1, 0, 0), true},
+   shape(1, 20000, 0.1, 0, 0), true},
 };
 
 double now() {
@@ -276,10 +276,10 @@ int main(int argc, char **argv) {
          platform::online_processors(), jobs, load_average().c_str());
   for (const Case &c : cases) {
     if (which.find(c.id) == std::string::npos) continue;
-    std::string root = work + "/" + std::to_string(c.spec.dirs) + "-" +
-                       std::to_string(c.spec.files) + (c.spec.onesided > 0 ? "-apart" : "");
+    std::string root = work + "/" + std::to_string(c.shape.dirs) + "-" +
+                       std::to_string(c.shape.files) + (c.shape.onesided > 0 ? "-apart" : "");
     std::filesystem::create_directories(work);
-    if (!std::filesystem::exists(root + "/a") && !treepair::make_pair(root, c.spec)) return 1;
+    if (!std::filesystem::exists(root + "/a") && !treepair::make_pair(root, c.shape)) return 1;
     std::string a = root + "/a", b = root + "/b";
     Measure find = run_tool({"find", a.c_str(), b.c_str()});  // also warms the caches
     Measure rq = run_tool({"diff", "-rq", "--", a.c_str(), b.c_str()});

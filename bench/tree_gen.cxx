@@ -15,18 +15,18 @@ static int usage() {
 
 int main(int argc, char **argv) {
   if (argc < 2 || argv[1][0] == '-') return usage();
-  treepair::Spec spec;
+  treepair::Shape shape;
   for (int i = 2; i < argc; i++) {
     if (i + 1 >= argc) return usage();
     const char *opt = argv[i], *val = argv[++i];
-    if (!strcmp(opt, "--dirs")) spec.dirs = atoi(val);
-    else if (!strcmp(opt, "--files")) spec.files = atoi(val);
-    else if (!strcmp(opt, "--differ")) spec.differ = atof(val);
-    else if (!strcmp(opt, "--onesided")) spec.onesided = atof(val);
-    else if (!strcmp(opt, "--depth")) spec.depth = atoi(val);
-    else if (!strcmp(opt, "--seed")) spec.seed = (unsigned)atoi(val);
+    if (!strcmp(opt, "--dirs")) shape.dirs = atoi(val);
+    else if (!strcmp(opt, "--files")) shape.files = atoi(val);
+    else if (!strcmp(opt, "--differ")) shape.differ = atof(val);
+    else if (!strcmp(opt, "--onesided")) shape.onesided = atof(val);
+    else if (!strcmp(opt, "--depth")) shape.depth = atoi(val);
+    else if (!strcmp(opt, "--seed")) shape.seed = (unsigned)atoi(val);
     else return usage();
   }
-  if (spec.dirs < 1 || spec.files < 0 || spec.depth < 0) return usage();
-  return treepair::make_pair(argv[1], spec) ? 0 : 1;
+  if (shape.dirs < 1 || shape.files < 0 || shape.depth < 0) return usage();
+  return treepair::make_pair(argv[1], shape) ? 0 : 1;
 }

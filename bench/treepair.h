@@ -15,7 +15,7 @@
 
 namespace treepair {
 
-struct Spec {
+struct Shape {
   int dirs = 100;         // directories per tree, the root included
   int files = 10000;      // files per tree
   double differ = 0.1;    // share of common files whose second copy differs
@@ -24,7 +24,7 @@ struct Spec {
   unsigned seed = 1;
 };
 
-// A small deterministic generator, so that a spec always gives one tree.
+// A small deterministic generator, so that a shape always gives one tree.
 struct Random {
   unsigned long long s;
   explicit Random(unsigned seed) : s(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
@@ -38,11 +38,11 @@ inline bool make_dir(const std::string &p) { return mkdir(p.c_str(), 0755) == 0 
 
 // Relative paths of the directories ("" for the root): directory i sits at
 // level 1 + (i - 1) % depth, below the last directory made one level up.
-inline std::vector<std::string> dir_paths(const Spec &spec) {
+inline std::vector<std::string> dir_paths(const Shape &shape) {
   std::vector<std::string> paths(1, "");
-  std::vector<std::string> last(spec.depth + 1, "");
-  for (int i = 1; i < spec.dirs; i++) {
-    int level = spec.depth > 0 ? 1 + (i - 1) % spec.depth : 1;
+  std::vector<std::string> last(shape.depth + 1, "");
+  for (int i = 1; i < shape.dirs; i++) {
+    int level = shape.depth > 0 ? 1 + (i - 1) % shape.depth : 1;
     std::string p = last[level - 1] + "d" + std::to_string(i) + "/";
     last[level] = p;
     paths.push_back(p);
@@ -67,23 +67,23 @@ inline std::string content_of(int n) {
 }
 
 // Makes root/a and root/b; false (with a message on stderr) on failure.
-inline bool make_pair(const std::string &root, const Spec &spec) {
+inline bool make_pair(const std::string &root, const Shape &shape) {
   std::string a = root + "/a", b = root + "/b";
   if (!make_dir(root) || !make_dir(a) || !make_dir(b)) {
     perror(root.c_str());
     return false;
   }
-  std::vector<std::string> dirs = dir_paths(spec);
+  std::vector<std::string> dirs = dir_paths(shape);
   for (size_t i = 1; i < dirs.size(); i++)
     if (!make_dir(a + "/" + dirs[i]) || !make_dir(b + "/" + dirs[i])) {
       perror(dirs[i].c_str());
       return false;
     }
-  Random rnd(spec.seed);
-  for (int n = 0; n < spec.files; n++) {
+  Random rnd(shape.seed);
+  for (int n = 0; n < shape.files; n++) {
     const std::string &d = dirs[n % dirs.size()];
     std::string name = "f" + std::to_string(n) + ".txt", body = content_of(n);
-    bool one = rnd.next() < spec.onesided, differs = rnd.next() < spec.differ;
+    bool one = rnd.next() < shape.onesided, differs = rnd.next() < shape.differ;
     // A one-sided file has a namesake on the other side that matches nothing.
     std::string bname = one ? "g" + std::to_string(n) + ".txt" : name;
     std::string bbody = differs && !one ? body + "one more line\n" : body;
