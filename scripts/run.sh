@@ -2,9 +2,10 @@
 # Installs what is missing, builds build/ and opens the main window.
 # Usage: scripts/run.sh [PATH1 [PATH2]]
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-bash scripts/deps.sh
-cmake -S . -B build
-cmake --build build -j"$(nproc)"
+# The paths are taken from where the command was given, not the checkout.
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$repo/scripts/deps.sh"
+cmake -S "$repo" -B "$repo/build"
+cmake --build "$repo/build" -j"$(nproc)"
 # "--": a path that begins with '-' stays a path.
-exec build/trevalo -- "$@"
+exec "$repo/build/trevalo" -- "$@"
