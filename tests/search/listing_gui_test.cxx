@@ -17,20 +17,11 @@
 
 namespace {
 
-class ListingTest : public ::testing::Test {
+class ListingTest : public trees::SearchTest {
 protected:
-  trees::TempDir a, b;
-  trees::Search search;
   void SetUp() override {
-    hooks::install();
+    trees::SearchTest::SetUp();
     trees::main_window();
-    search.first = a.path();
-    search.second = b.path();
-  }
-  void TearDown() override {
-    clearfilelist();
-    diffJobs = 0;
-    hooks::restore();
   }
   // Every line must name the record and copy its row maps point at.
   void expect_maps_fit() {

@@ -63,21 +63,7 @@ Outcome search_with(int jobs, const trees::Search &s) {
   return out;
 }
 
-class ParallelTest : public ::testing::Test {
-protected:
-  trees::TempDir a, b;
-  trees::Search search;
-  void SetUp() override {
-    hooks::install();
-    search.first = a.path();
-    search.second = b.path();
-  }
-  void TearDown() override {
-    clearfilelist();
-    diffJobs = 0;
-    hooks::restore();
-  }
-};
+class ParallelTest : public trees::SearchTest {};
 
 TEST_F(ParallelTest, SameTablesCallsAndEventStatesAsOneAtATime) {
   build_pair(a, b);

@@ -40,23 +40,14 @@ std::string sorted(const std::string &dump) {
   return out;
 }
 
-class WalkTest : public ::testing::Test {
+class WalkTest : public trees::SearchTest {
 protected:
-  trees::TempDir a, b;
   trees::FakeDiff fake;
-  trees::Search search;
 
   void SetUp() override {
-    hooks::install();
+    trees::SearchTest::SetUp();
     hooks::pump = always_shown;
     diffJobs = 1;
-    search.first = a.path();
-    search.second = b.path();
-  }
-  void TearDown() override {
-    clearfilelist();
-    diffJobs = 0;
-    hooks::restore();
   }
   std::vector<std::string> calls() const {
     std::vector<std::string> out;

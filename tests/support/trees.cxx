@@ -1,6 +1,8 @@
 // Test trees, the logging fake diff and the table dump.
 #include "support/trees.h"
 
+#include "support/hooks.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -268,6 +270,18 @@ std::string slurp(const std::string &path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+void SearchTest::SetUp() {
+  hooks::install();
+  search.first = a.path();
+  search.second = b.path();
+}
+
+void SearchTest::TearDown() {
+  clearfilelist();
+  diffJobs = 0;
+  hooks::restore();
 }
 
 } // namespace trees

@@ -3,6 +3,8 @@
 #ifndef TREVALO_TESTS_TREES_H
 #define TREVALO_TESTS_TREES_H
 
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +94,16 @@ struct Search {
   std::string filter;
 };
 void run(const Search &s);
+
+// Two fresh trees and a search over them, with the recording seam in place;
+// the table is emptied and the defaults come back at the end.
+class SearchTest : public ::testing::Test {
+protected:
+  TempDir a, b;
+  Search search;
+  void SetUp() override;
+  void TearDown() override;
+};
 
 // The main window, made and shown at the first call (needs a display).
 void main_window();
