@@ -21,10 +21,11 @@ summary() {
   fi
   echo "check: $passed passed, $failed failed"
 }
+. scripts/xserver.sh
 xvfb_pid=""
 xvfb_dir=""
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && stop_server "$xvfb_pid"
   [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
   return 0
 }
