@@ -25,8 +25,7 @@ extern char *filterAry[1024];  // inclusion patterns, pointing into filter
 extern int filterCount;       // number of inclusion patterns, at most 1023
 extern char *filterOAry[1024]; // exclusion patterns, behind their '-'
 extern int filterOCount;      // number of exclusion patterns, at most 1023
-extern int diffJobs;          // quiet comparisons run at once: 0 for one per
-                              // online processor (at most 16), 1 for one at a time
+extern int diffJobs;          // quiet diffs at once: 0 one per processor (<= 16), 1 serial
 
 // Cuts text into inclusion and exclusion patterns (blank, ',' and ';'
 // separate; a leading '-' marks an exclusion).
