@@ -39,9 +39,9 @@ std::vector<char *> c_locale_env() {
   return env;
 }
 
-// Starts argv with the given descriptor as standard output (-1: /dev/null)
-// and standard error on /dev/null unless keep_stderr.
-int start(const char *const argv[], int out_fd, bool keep_stderr, char *const *envp, pid_t *pid) {
+// Starts argv with the given descriptor as standard output (-1: /dev/null),
+// standard input and error on /dev/null, and nothing else open.
+int start(const char *const argv[], int out_fd, char *const *envp, pid_t *pid) {
   std::string path;
   if (!argv || !argv[0] || !find_program(argv[0], &path)) return ENOENT;
   posix_spawn_file_actions_t fa;
@@ -49,7 +49,7 @@ int start(const char *const argv[], int out_fd, bool keep_stderr, char *const *e
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
   else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  if (!keep_stderr) posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&fa, 3);
   int err = posix_spawn(pid, path.c_str(), &fa, 0, const_cast<char *const *>(argv), envp);
   posix_spawn_file_actions_destroy(&fa);
@@ -90,7 +90,7 @@ bool find_program(const char *prog, std::string *path) {
 
 pid_t spawn_quiet(const char *const argv[]) {
   pid_t pid;
-  int err = start(argv, -1, false, environ, &pid);
+  int err = start(argv, -1, environ, &pid);
   if (err) {
     errno = err;
     return -1;
@@ -114,7 +114,7 @@ bool spawn_reader(const char *const argv[], bool c_locale, Reader *reader) {
   if (pipe2(fds, O_CLOEXEC) < 0) return false;
   std::vector<char *> env;
   if (c_locale) env = c_locale_env();
-  int err = start(argv, fds[1], true, c_locale ? env.data() : environ, &reader->pid);
+  int err = start(argv, fds[1], c_locale ? env.data() : environ, &reader->pid);
   close(fds[1]);
   if (err) {
     close(fds[0]);

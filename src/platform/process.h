@@ -28,7 +28,7 @@ struct Reader {
 };
 
 // Starts argv[0] with standard input on /dev/null, standard output on a
-// pipe and standard error inherited; c_locale adds LC_ALL=C to its
+// pipe and standard error on /dev/null; c_locale adds LC_ALL=C to its
 // environment.  False with errno set when it cannot be started.
 bool spawn_reader(const char *const argv[], bool c_locale, Reader *reader);
 
