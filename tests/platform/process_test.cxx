@@ -1,0 +1,152 @@
+// Child processes: what a child inherits, where programs are found, the
+// locale of reader children and reaping.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace {
+
+// Runs a /bin/sh script as a reader child and returns all it printed.
+std::string read_child(const char *script, bool c_locale = false) {
+  const char *argv[] = {"/bin/sh", "-c", script, 0};
+  platform::Reader r;
+  EXPECT_TRUE(platform::spawn_reader(argv, c_locale, &r));
+  std::string out;
+  char buf[512];
+  while (r.out && fgets(buf, sizeof buf, r.out)) out += buf;
+  EXPECT_EQ(platform::finish_reader(&r), 0);
+  return out;
+}
+
+// Makes the shell list its own descriptors as "N TARGET" lines; the
+// listing program is a child of the shell, so its own descriptors do not
+// show.
+const char *const kListFds = "find /proc/$$/fd/ -mindepth 1 -maxdepth 1 -printf '%f %l\\n'";
+
+// The listing sorted, with every pipe written as "pipe".
+std::string fd_table(const std::string &listing) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < listing.size()) {
+    size_t end = listing.find('\n', pos);
+    std::string line = listing.substr(pos, end - pos);
+    size_t pipe = line.find(" pipe:");
+    if (pipe != std::string::npos) line = line.substr(0, pipe) + " pipe";
+    lines.push_back(line);
+    pos = end == std::string::npos ? listing.size() : end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string &l : lines) out += l + "\n";
+  return out;
+}
+
+// Puts PATH back when the test ends.
+struct PathGuard {
+  std::string old;
+  explicit PathGuard(const std::string &path) : old(getenv("PATH") ? getenv("PATH") : "") {
+    setenv("PATH", path.c_str(), 1);
+  }
+  ~PathGuard() { setenv("PATH", old.c_str(), 1); }
+};
+
+} // namespace
+
+// A descriptor of ours left open without close-on-exec must not reach a
+// child: a reader child holds its pipe and /dev/null, nothing else.
+TEST(Process, ReaderChildInheritsOnlyItsPipe) {
+  int leaked = open("/dev/null", O_RDONLY);  // no O_CLOEXEC on purpose
+  ASSERT_GE(leaked, 3);
+  std::string fds = fd_table(read_child(kListFds));
+  close(leaked);
+  EXPECT_EQ(fds, "0 /dev/null\n1 pipe\n2 /dev/null\n");
+}
+
+TEST(Process, QuietChildHasOnlyDevNull) {
+  int leaked = open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 3);
+  char out[] = "/tmp/process_test.XXXXXX";
+  int fd = mkstemp(out);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::string script = std::string("(") + kListFds + ") > " + out;
+  const char *argv[] = {"/bin/sh", "-c", script.c_str(), 0};
+  pid_t pid = platform::spawn_quiet(argv);
+  close(leaked);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(platform::wait_exit(pid), 0);
+  FILE *f = fopen(out, "r");
+  ASSERT_TRUE(f);
+  std::string seen;
+  char buf[256];
+  while (fgets(buf, sizeof buf, f)) seen += buf;
+  fclose(f);
+  unlink(out);
+  EXPECT_EQ(fd_table(seen), "0 /dev/null\n1 /dev/null\n2 /dev/null\n");
+}
+
+// A program lying in the current directory, or in a relative entry of
+// PATH, is never the one started.
+TEST(Process, ProgramsComeFromAbsolutePathEntriesOnly) {
+  char dir[] = "/tmp/process_test_dir.XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  std::string fake = std::string(dir) + "/diff";
+  FILE *f = fopen(fake.c_str(), "w");
+  ASSERT_TRUE(f);
+  fputs("#!/bin/sh\necho fake\n", f);
+  fclose(f);
+  chmod(fake.c_str(), 0755);
+  char cwd[4096];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  ASSERT_EQ(chdir(dir), 0);
+  struct Case {
+    const char *path;
+    bool found;
+  } cases[] = {{"", false}, {".", false}, {"::.", false}, {".:/usr/bin", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    PathGuard guard(c.path);
+    std::string where;
+    EXPECT_EQ(platform::find_program("diff", &where), c.found);
+    if (c.found) {
+      EXPECT_EQ(where, "/usr/bin/diff");
+    } else {
+      const char *argv[] = {"diff", "-q", "--", "a", "b", 0};
+      EXPECT_EQ(platform::spawn_quiet(argv), -1);
+    }
+  }
+  ASSERT_EQ(chdir(cwd), 0);
+  unlink(fake.c_str());
+  rmdir(dir);
+}
+
+// LC_ALL=C replaces whatever LC_ALL we run under, once.
+TEST(Process, ReaderLocaleIsC) {
+  setenv("LC_ALL", "it_IT.UTF-8", 1);
+  EXPECT_EQ(read_child("env | grep '^LC_ALL='", true), "LC_ALL=C\n");
+  EXPECT_EQ(read_child("env | grep '^LC_ALL='", false), "LC_ALL=it_IT.UTF-8\n");
+  unsetenv("LC_ALL");
+}
+
+// Closing a reader early still reaps its child.
+TEST(Process, FinishingEarlyReapsTheChild) {
+  const char *argv[] = {"/bin/sh", "-c", "exec yes", 0};
+  platform::Reader r;
+  ASSERT_TRUE(platform::spawn_reader(argv, false, &r));
+  pid_t pid = r.pid;
+  char buf[16];
+  ASSERT_TRUE(fgets(buf, sizeof buf, r.out));
+  EXPECT_EQ(platform::finish_reader(&r), -1);  // ended by SIGPIPE
+  EXPECT_EQ(waitpid(pid, 0, WNOHANG), -1);     // already reaped
+  EXPECT_EQ(r.out, nullptr);
+}
