@@ -115,14 +115,17 @@ void DiffView::free_row(DiffLine *row) {
 // placed; append_row places it as add_line(s, s, false, -1) would.
 DiffLine *DiffView::unchanged_row(const char *s) {
   DiffLine *row = static_cast<DiffLine *>(need(calloc(1, sizeof(DiffLine))));
-  set_side(row, false, s);
-  row->right_raw = row->left_raw;
-  row->right_text = row->left_text;
+  set_both(row, s);
   return row;
 }
 
 void DiffView::append_row(DiffLine *row) {
   push_row(row);
+  widen(row);
+}
+
+// max_width_ grows to the longer expanded text of the row.
+void DiffView::widen(const DiffLine *row) {
   int ll = text_length(row->left_text), lr = text_length(row->right_text);
   if (ll > max_width_) max_width_ = ll;
   if (lr > max_width_) max_width_ = lr;
@@ -143,6 +146,13 @@ void DiffView::set_side(DiffLine *row, bool right, const char *s) {
   if (old != (right ? row->left_raw : row->right_raw)) free(old);
   old = block;
   (right ? row->right_text : row->left_text) = block + raw + 1;
+}
+
+// An unchanged row holds the same line twice: one block serves both sides.
+void DiffView::set_both(DiffLine *row, const char *s) {
+  set_side(row, false, s);
+  row->right_raw = row->left_raw;
+  row->right_text = row->left_text;
 }
 
 void DiffView::stretch(DiffLine *row) {
@@ -167,18 +177,13 @@ void DiffView::add_line(const char *left, const char *right, bool changed, int i
   DiffLine *row = (index >= 0 && index < num_lines_) ? lines_[index] : new_row();
   if (left && right && !row->left_raw && !row->right_raw &&
       (left == right || strcmp(left, right) == 0)) {
-    // An unchanged row holds the same line twice: keep one copy for both.
-    set_side(row, false, left);
-    row->right_raw = row->left_raw;
-    row->right_text = row->left_text;
+    set_both(row, left);
   } else {
     if (left) set_side(row, false, left);
     if (right) set_side(row, true, right);
   }
   row->changed = changed;
-  int ll = text_length(row->left_text), lr = text_length(row->right_text);
-  if (ll > max_width_) max_width_ = ll;
-  if (lr > max_width_) max_width_ = lr;
+  widen(row);
   if (changed) stretch(row);
 }
 
@@ -212,8 +217,7 @@ void DiffView::insert_left_only(const char *name) {
   lines_[at] = row;
   set_side(row, false, name);
   mark_changed(at);
-  int ll = text_length(row->left_text);
-  if (ll > max_width_) max_width_ = ll;
+  widen(row);
 }
 
 void DiffView::clear() {

@@ -58,6 +58,8 @@ class DiffView : public Fl_Group {
   DiffLine *unchanged_row(const char *s);
   void append_row(DiffLine *row);
   void set_side(DiffLine *row, bool right, const char *s);
+  void set_both(DiffLine *row, const char *s);
+  void widen(const DiffLine *row);
   void stretch(DiffLine *row);
   void reset_scrollbars();
   void index_rows();

@@ -69,12 +69,13 @@ void rebuild() {
   index_.nocase = nocase;
 }
 
-} // namespace
-
-bool fileindex_matches(int k, const char *name, const char *rel) {
+// Whether record k matches the entry, by the rules of the comparing pass.
+bool matches(int k, const char *name, const char *rel) {
   const FileInfo *r = fiAry[k];
   return r && same_text(name, r->name) && (!projmode || same_text(rel, r->relDir));
 }
+
+} // namespace
 
 void fileindex_lookup(const char *name, const char *rel, std::vector<int> *out) {
   out->clear();
@@ -82,5 +83,5 @@ void fileindex_lookup(const char *name, const char *rel, std::vector<int> *out) 
   uint32_t h = key_hash(name, rel);
   auto it = std::lower_bound(index_.slots.begin(), index_.slots.end(), Slot{h, INT32_MIN});
   for (; it != index_.slots.end() && it->hash == h; ++it)
-    if (fileindex_matches(it->record, name, rel)) out->push_back(it->record);
+    if (matches(it->record, name, rel)) out->push_back(it->record);
 }

@@ -11,7 +11,4 @@
 // The index is rebuilt whenever the table or the switches have changed.
 void fileindex_lookup(const char *name, const char *rel, std::vector<int> *out);
 
-// Whether record k matches the entry, by the rules of the comparing pass.
-bool fileindex_matches(int k, const char *name, const char *rel);
-
 #endif

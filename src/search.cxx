@@ -185,11 +185,9 @@ void add_line(const char *line, int i, int j) {
   if (n >= lineMapAlloc) {
     int alloc = lineMapAlloc ? lineMapAlloc : 2048;
     while (n >= alloc) alloc *= 2;
-    int *f = static_cast<int *>(realloc(FileLine, alloc * sizeof(int)));
-    if (f) FileLine = f;
-    int *g = static_cast<int *>(realloc(FoundLine, alloc * sizeof(int)));
-    if (g) FoundLine = g;
-    if (!f || !g) abort();
+    FileLine = static_cast<int *>(realloc(FileLine, alloc * sizeof(int)));
+    FoundLine = static_cast<int *>(realloc(FoundLine, alloc * sizeof(int)));
+    if (!FileLine || !FoundLine) abort();  // no list without its maps
     lineMapAlloc = alloc;
   }
   FileLine[n] = i;
