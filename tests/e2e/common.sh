@@ -21,6 +21,15 @@ find_window() {
   echo "$id"
 }
 
+# Starts the program with the given paths and sets app_pid and main (the
+# main window's id); the window is moved clear of a diff window at the origin.
+start_main() {
+  "$TREVALO_BINARY" "$@" &
+  app_pid=$!
+  main=$(find_window "Trevalo - v1.6")
+  xdotool windowmove "$main" 660 0
+}
+
 # Clicks button 1 at window coordinates ($2, $3) of window $1, $4 times.
 click() {
   xdotool mousemove --window "$1" "$2" "$3" && sleep 0.2

@@ -10,10 +10,7 @@ printf 'one\nTWO\nthree\n' >"$work/lib/x/a.c"
 printf 'same\n' >"$work/proj/b.h"
 printf 'same\n' >"$work/lib/b.h"
 
-"$TREVALO_BINARY" "$work/proj" "$work/lib" &
-app_pid=$!
-main=$(find_window "Trevalo - v1.6")
-xdotool windowmove "$main" 660 0      # clear of the diff window at the origin
+start_main "$work/proj" "$work/lib"
 
 click "$main" 160 247                 # Cerca
 click "$main" 200 281 2               # double click on the first (yellow) line

@@ -7,10 +7,7 @@
 printf 'l1\nl2\nl3\nl4\nl5\n' >"$work/left.txt"
 printf 'r1\nl2\nr3\nl4\nl5\n' >"$work/right.txt"
 
-"$TREVALO_BINARY" "$work/left.txt" "$work/right.txt" &
-app_pid=$!
-main=$(find_window "Trevalo - v1.6")
-xdotool windowmove "$main" 660 0      # clear of the diff window at the origin
+start_main "$work/left.txt" "$work/right.txt"
 click "$main" 369 41                  # FILES/DIRS
 click "$main" 160 247                 # Mostra le differenze
 diffwin=$(find_window "FILE-1 -vs- FILE-2")

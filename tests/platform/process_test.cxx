@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -50,15 +51,6 @@ std::string fd_table(const std::string &listing) {
   for (const std::string &l : lines) out += l + "\n";
   return out;
 }
-
-// Puts PATH back when the test ends.
-struct PathGuard {
-  std::string old;
-  explicit PathGuard(const std::string &path) : old(getenv("PATH") ? getenv("PATH") : "") {
-    setenv("PATH", path.c_str(), 1);
-  }
-  ~PathGuard() { setenv("PATH", old.c_str(), 1); }
-};
 
 } // namespace
 
@@ -98,44 +90,39 @@ TEST(Process, QuietChildHasOnlyDevNull) {
 // A program lying in the current directory, or in a relative entry of
 // PATH, is never the one started.
 TEST(Process, ProgramsComeFromAbsolutePathEntriesOnly) {
-  char dir[] = "/tmp/process_test_dir.XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  std::string fake = std::string(dir) + "/diff";
-  FILE *f = fopen(fake.c_str(), "w");
-  ASSERT_TRUE(f);
-  fputs("#!/bin/sh\necho fake\n", f);
-  fclose(f);
+  std::string dir = scratch::make_dir();
+  std::string fake = dir + "/diff";
+  scratch::write(fake, "#!/bin/sh\necho fake\n");
   chmod(fake.c_str(), 0755);
-  char cwd[4096];
-  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-  ASSERT_EQ(chdir(dir), 0);
-  struct Case {
-    const char *path;
-    bool found;
-  } cases[] = {{"", false}, {".", false}, {"::.", false}, {".:/usr/bin", true}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.path);
-    PathGuard guard(c.path);
-    std::string where;
-    EXPECT_EQ(platform::find_program("diff", &where), c.found);
-    if (c.found) {
-      EXPECT_EQ(where, "/usr/bin/diff");
-    } else {
-      const char *argv[] = {"diff", "-q", "--", "a", "b", 0};
-      EXPECT_EQ(platform::spawn_quiet(argv), -1);
+  {
+    scratch::Cwd here(dir);
+    struct Case {
+      const char *path;
+      bool found;
+    } cases[] = {{"", false}, {".", false}, {"::.", false}, {".:/usr/bin", true}};
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.path);
+      scratch::Env env;
+      env.set("PATH", c.path);
+      std::string where;
+      EXPECT_EQ(platform::find_program("diff", &where), c.found);
+      if (c.found) {
+        EXPECT_EQ(where, "/usr/bin/diff");
+      } else {
+        const char *argv[] = {"diff", "-q", "--", "a", "b", 0};
+        EXPECT_EQ(platform::spawn_quiet(argv), -1);
+      }
     }
   }
-  ASSERT_EQ(chdir(cwd), 0);
-  unlink(fake.c_str());
-  rmdir(dir);
+  scratch::remove_tree(dir);
 }
 
 // LC_ALL=C replaces whatever LC_ALL we run under, once.
 TEST(Process, ReaderLocaleIsC) {
-  setenv("LC_ALL", "it_IT.UTF-8", 1);
+  scratch::Env env;
+  env.set("LC_ALL", "it_IT.UTF-8");
   EXPECT_EQ(read_child("env | grep '^LC_ALL='", true), "LC_ALL=C\n");
   EXPECT_EQ(read_child("env | grep '^LC_ALL='", false), "LC_ALL=it_IT.UTF-8\n");
-  unsetenv("LC_ALL");
 }
 
 // Closing a reader early still reaps its child.

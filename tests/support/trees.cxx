@@ -2,6 +2,7 @@
 #include "support/trees.h"
 
 #include "support/hooks.h"
+#include "support/scratch.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -27,23 +28,12 @@ namespace trees {
 // and must not remove what its parent made either.
 static std::vector<std::pair<pid_t, std::string> > *living = 0;
 
-static void remove_tree(const std::string &path) {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-}
-
 static void remove_living() {
   for (const auto &l : *living)
-    if (l.first == getpid()) remove_tree(l.second);
+    if (l.first == getpid()) scratch::remove_tree(l.second);
 }
 
-TempDir::TempDir() {
-  const char *tmp = getenv("TMPDIR");
-  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/trevalo.XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) abort();
-  path_ = buf.data();
+TempDir::TempDir() : path_(scratch::make_dir()) {
   if (!living) {
     living = new std::vector<std::pair<pid_t, std::string> >;
     atexit(remove_living);
@@ -52,7 +42,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-  remove_tree(path_);
+  scratch::remove_tree(path_);
   for (size_t i = 0; i < living->size(); i++)
     if ((*living)[i].second == path_) living->erase(living->begin() + i--);
 }
@@ -85,17 +75,7 @@ void TempDir::build(const std::vector<std::string> &items) const {
   }
 }
 
-PathGuard::PathGuard(const std::string &path) {
-  const char *old = getenv("PATH");
-  had_ = old != 0;
-  if (old) old_ = old;
-  setenv("PATH", path.c_str(), 1);
-}
-
-PathGuard::~PathGuard() {
-  if (had_) setenv("PATH", old_.c_str(), 1);
-  else unsetenv("PATH");
-}
+PathGuard::PathGuard(const std::string &path) { env_.set("PATH", path.c_str()); }
 
 FakeDiff::FakeDiff(bool alone) : path_(0) {
   write_script();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scratch.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -37,11 +39,9 @@ void make_parents(const std::string &path);
 class PathGuard {
 public:
   explicit PathGuard(const std::string &path);
-  ~PathGuard();
 
 private:
-  std::string old_;
-  bool had_;
+  scratch::Env env_;
 };
 
 // A `diff` placed first on PATH that records each call and then runs the
