@@ -44,6 +44,7 @@ void record_front() {
     const Job &j = jobs.front();
     if (j.status == platform::QuietPool::NOT_STARTED) diff_missing();
     fiAry[j.record]->AddFound(j.name.c_str(), j.dir.c_str(), j.rel.c_str(), j.status == 0);
+    progressCompared++;
     jobs.pop_front();
   }
 }

@@ -35,6 +35,8 @@ int filterCount = 0;
 char *filterOAry[1024];
 int filterOCount = 0;
 int diffJobs = 0;
+long progressFiles = 0;
+long progressCompared = 0;
 
 static bool is_separator(char c) { return c == ' ' || c == ',' || c == ';'; }
 
@@ -133,12 +135,13 @@ void walk(const std::string &path, bool subdirs, const std::string &rel, bool co
   if (!pass.entered.insert(id).second) return;  // reached before another way
   for (const platform::DirEntry &e : entries) {
     if (excluded(e.name.c_str(), rel)) continue;
-    if (e.kind == platform::KIND_DIR && subdirs)
+    if (e.kind == platform::KIND_DIR && subdirs) {
       walk(path + "/" + e.name, subdirs, rel + e.name + "/", collect, pass);
-    else if (collect)
-      collect_file(e.name, path, rel);
-    else
-      compare_file(e, path, rel);
+      continue;
+    }
+    progressFiles++;
+    if (collect) collect_file(e.name, path, rel);
+    else compare_file(e, path, rel);
   }
 }
 
@@ -163,6 +166,7 @@ void fillfilelist() {
   nocase = UI->cNoCase->value() == 1;
   projmode = UI->bProject->value() == 1;
   clearfilelist();
+  progressFiles = progressCompared = 0;
   parsefilter(UI->iFilter->value());
   // The walk lets events run, which may edit the fields: it works on copies.
   std::string first = UI->finput->value();

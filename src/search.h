@@ -25,6 +25,8 @@ extern char *filterAry[1024];  // inclusion patterns, pointing into filter
 extern int filterCount;       // number of inclusion patterns, at most 1023
 extern char *filterOAry[1024]; // exclusion patterns, behind their '-'
 extern int filterOCount;      // number of exclusion patterns, at most 1023
+extern long progressFiles;    // files met by the walks of the running search
+extern long progressCompared; // comparisons recorded by the running search
 extern int diffJobs;          // quiet diffs at once: 0 one per processor (<= 16), 1 serial
 
 // Cuts text into inclusion and exclusion patterns (blank, ',' and ';'

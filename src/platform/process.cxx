@@ -39,9 +39,9 @@ std::vector<char *> c_locale_env() {
   return env;
 }
 
-// Starts argv with the given descriptor as standard output (-1: /dev/null),
-// standard input and error on /dev/null, and nothing else open.
-int start(const char *const argv[], int out_fd, char *const *envp, pid_t *pid) {
+// Starts argv with the given descriptors as standard output and error (-1:
+// /dev/null), standard input on /dev/null, and nothing else open.
+int start(const char *const argv[], int out_fd, int err_fd, char *const *envp, pid_t *pid) {
   std::string path;
   if (!argv || !argv[0] || !find_program(argv[0], &path)) return ENOENT;
   posix_spawn_file_actions_t fa;
@@ -49,7 +49,8 @@ int start(const char *const argv[], int out_fd, char *const *envp, pid_t *pid) {
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
   else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  if (err_fd >= 0) posix_spawn_file_actions_adddup2(&fa, err_fd, 2);
+  else posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&fa, 3);
   int err = posix_spawn(pid, path.c_str(), &fa, 0, const_cast<char *const *>(argv), envp);
   posix_spawn_file_actions_destroy(&fa);
@@ -90,7 +91,7 @@ bool find_program(const char *prog, std::string *path) {
 
 pid_t spawn_quiet(const char *const argv[]) {
   pid_t pid;
-  int err = start(argv, -1, environ, &pid);
+  int err = start(argv, -1, -1, environ, &pid);
   if (err) {
     errno = err;
     return -1;
@@ -107,34 +108,70 @@ int wait_exit(pid_t pid) {
   return WEXITSTATUS(status);
 }
 
+namespace {
+
+// Reads fd to its end, keeping the first READER_ERROR_LINES lines.
+void drain_errors(int fd, std::string *errors) {
+  char buf[4096];
+  int lines = 0;
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (ssize_t i = 0; i < n && errors && lines < READER_ERROR_LINES; i++) {
+      *errors += buf[i];
+      if (buf[i] == '\n') lines++;
+    }
+  }
+  if (errors && !errors->empty() && lines < READER_ERROR_LINES && errors->back() != '\n')
+    *errors += '\n';
+}
+
+} // namespace
+
 bool spawn_reader(const char *const argv[], bool c_locale, Reader *reader) {
   reader->pid = -1;
   reader->out = 0;
-  int fds[2];
+  reader->err = -1;
+  int fds[2], efds[2];
   if (pipe2(fds, O_CLOEXEC) < 0) return false;
-  std::vector<char *> env;
-  if (c_locale) env = c_locale_env();
-  int err = start(argv, fds[1], c_locale ? env.data() : environ, &reader->pid);
-  close(fds[1]);
-  if (err) {
-    close(fds[0]);
-    errno = err;
-    return false;
-  }
-  reader->out = fdopen(fds[0], "r");
-  if (!reader->out) {
+  if (pipe2(efds, O_CLOEXEC) < 0) {
     int saved = errno;
     close(fds[0]);
-    wait_exit(reader->pid);
+    close(fds[1]);
     errno = saved;
+    return false;
+  }
+  // Standard error is read only once the output has ended: room for a
+  // chatty child, so that it cannot block on it before then.
+  fcntl(efds[0], F_SETPIPE_SZ, 1 << 20);
+  std::vector<char *> env;
+  if (c_locale) env = c_locale_env();
+  int err = start(argv, fds[1], efds[1], c_locale ? env.data() : environ, &reader->pid);
+  close(fds[1]);
+  close(efds[1]);
+  reader->err = efds[0];
+  if (err) reader->pid = -1;  // nothing was started
+  else if (!(reader->out = fdopen(fds[0], "r"))) err = errno;
+  if (err) {
+    close(fds[0]);
+    finish_reader(reader);  // reaps a child that did start
+    errno = err;
     return false;
   }
   return true;
 }
 
-int finish_reader(Reader *reader) {
+int finish_reader(Reader *reader, std::string *errors) {
   if (reader->out) fclose(reader->out);
   reader->out = 0;
+  if (reader->err >= 0) {
+    drain_errors(reader->err, errors);
+    close(reader->err);
+  }
+  reader->err = -1;
   int status = reader->pid > 0 ? wait_exit(reader->pid) : -1;
   reader->pid = -1;
   return status;

@@ -21,19 +21,27 @@ pid_t spawn_quiet(const char *const argv[]);
 // it was killed by a signal or could not be waited for.
 int wait_exit(pid_t pid);
 
-// A started program whose standard output is read through out.
+// A started program whose standard output is read through out; its
+// standard error goes to a pipe of its own, read by finish_reader.
 struct Reader {
   pid_t pid;
   FILE *out;
+  int err;  // our end of the standard-error pipe, -1 when closed
 };
 
 // Starts argv[0] with standard input on /dev/null, standard output on a
-// pipe and standard error on /dev/null; c_locale adds LC_ALL=C to its
+// pipe and standard error on a second pipe; c_locale adds LC_ALL=C to its
 // environment.  False with errno set when it cannot be started.
 bool spawn_reader(const char *const argv[], bool c_locale, Reader *reader);
 
-// Closes the pipe and reaps the child; returns what wait_exit returns.
-int finish_reader(Reader *reader);
+// How many lines of a child's standard error finish_reader keeps.
+enum { READER_ERROR_LINES = 10 };
+
+// Closes the output pipe, reads the child's standard error to its end
+// (keeping its first READER_ERROR_LINES lines in *errors, each ending in a
+// newline, when errors is not null) and reaps the child; returns what
+// wait_exit returns.
+int finish_reader(Reader *reader, std::string *errors = 0);
 
 // The command as one line of text, for messages.
 std::string command_line(const char *const argv[]);

@@ -55,13 +55,13 @@ std::string fd_table(const std::string &listing) {
 } // namespace
 
 // A descriptor of ours left open without close-on-exec must not reach a
-// child: a reader child holds its pipe and /dev/null, nothing else.
-TEST(Process, ReaderChildInheritsOnlyItsPipe) {
+// child: a reader child holds its two pipes and /dev/null, nothing else.
+TEST(Process, ReaderChildInheritsOnlyItsPipes) {
   int leaked = open("/dev/null", O_RDONLY);  // no O_CLOEXEC on purpose
   ASSERT_GE(leaked, 3);
   std::string fds = fd_table(read_child(kListFds));
   close(leaked);
-  EXPECT_EQ(fds, "0 /dev/null\n1 pipe\n2 /dev/null\n");
+  EXPECT_EQ(fds, "0 /dev/null\n1 pipe\n2 pipe\n");
 }
 
 TEST(Process, QuietChildHasOnlyDevNull) {
@@ -136,4 +136,32 @@ TEST(Process, FinishingEarlyReapsTheChild) {
   EXPECT_EQ(platform::finish_reader(&r), -1);  // ended by SIGPIPE
   EXPECT_EQ(waitpid(pid, 0, WNOHANG), -1);     // already reaped
   EXPECT_EQ(r.out, nullptr);
+}
+
+// Standard error comes through its own pipe, never mixed into the output;
+// only its first lines are kept, and a last line without a newline gets one.
+TEST(Process, ReaderErrorsAreKeptApart) {
+  struct Case {
+    const char *script;
+    const char *out, *errors;
+    int status;
+  } cases[] = {
+      {"echo out; echo bad >&2; exit 2", "out\n", "bad\n", 2},
+      {"printf 'no newline' >&2", "", "no newline\n", 0},
+      {"seq 1 20000 >&2; echo done", "done\n", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", 0},
+      {"echo quiet", "quiet\n", "", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.script);
+    const char *argv[] = {"/bin/sh", "-c", c.script, 0};
+    platform::Reader r;
+    ASSERT_TRUE(platform::spawn_reader(argv, false, &r));
+    std::string out, errors;
+    char buf[512];
+    while (fgets(buf, sizeof buf, r.out)) out += buf;
+    EXPECT_EQ(platform::finish_reader(&r, &errors), c.status);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(r.err, -1);
+  }
 }
