@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The diff window alone, as `git difftool` starts it with the configuration
+# line the README gives: only the diff window of the two versions shows,
+# and closing it ends the program, and so the tool, with status 0.
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+export HOME=$work GIT_CONFIG_NOSYSTEM=1
+export PATH="$(dirname "$TREVALO_BINARY"):$PATH"
+repo=$work/repo
+git init -q "$repo" && cd "$repo" || fail "no repository"
+git config user.email tester@example.org && git config user.name tester
+printf 'one\ntwo\nthree\n' >f.txt && git add f.txt && git commit -qm first || fail "no commit"
+printf 'one\nTWO\nthree\n' >f.txt
+git config difftool.trevalo.cmd 'trevalo --compare "$LOCAL" "$REMOTE"'
+
+git difftool -y --trust-exit-code --tool=trevalo >"$work/out" 2>"$work/err" &
+app_pid=$!
+win=$(find_window "FILE-1 -vs- FILE-2")
+geometry=$(xdotool getwindowgeometry "$win") || fail "no geometry"
+grep -q 'Geometry: 640x480' <<<"$geometry" || fail "unexpected size: $geometry"
+if xdotool search --name '^Trevalo - v1\.6$' >/dev/null 2>&1; then fail "a main window shows"; fi
+
+# The press alone closes the window; a release would find it gone.
+xdotool keydown --window "$win" Escape || fail "could not press Escape"
+for _ in $(seq 1 300); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "still running after the diff window was closed"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "exit status $status; stderr: $(cat "$work/err")"
+echo "PASS: git difftool showed the diff window alone and ended with status 0"
