@@ -20,15 +20,6 @@ geometry=$(xdotool getwindowgeometry "$win") || fail "no geometry"
 grep -q 'Geometry: 640x480' <<<"$geometry" || fail "unexpected size: $geometry"
 if xdotool search --name '^Trevalo - v1\.6$' >/dev/null 2>&1; then fail "a main window shows"; fi
 
-# The press alone closes the window; a release would find it gone.
-xdotool keydown --window "$win" Escape || fail "could not press Escape"
-for _ in $(seq 1 300); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "still running after the diff window was closed"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "exit status $status; stderr: $(cat "$work/err")"
+close_and_wait "$win"
+[ "$app_status" -eq 0 ] || fail "exit status $app_status; stderr: $(cat "$work/err")"
 echo "PASS: git difftool showed the diff window alone and ended with status 0"
