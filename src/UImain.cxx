@@ -298,6 +298,12 @@ static Fl_Button *browse_button(int x, int y, int w, int h, Fl_Callback *cb) {
 }
 
 Fl_Double_Window *UImain::make_window() {
+  build_window();
+  window->show();
+  return window;
+}
+
+Fl_Double_Window *UImain::build_window() {
   window = new Fl_Double_Window(585, 585, "Trevalo - v1.6");
   window->box(FL_BORDER_BOX);
   window->color(FL_LIGHT2);
@@ -353,6 +359,5 @@ Fl_Double_Window *UImain::make_window() {
   window->end();
   window->resizable(filelist);
   filemode = false;
-  window->show();
   return window;
 }

@@ -36,7 +36,8 @@ public:
 
   static Fl_Menu_Item menu_[];  // the filter presets
 
-  Fl_Double_Window *make_window();
+  Fl_Double_Window *make_window();   // builds the window and shows it
+  Fl_Double_Window *build_window();  // builds it hidden, without a display
 
 private:
   void cb_Libreria_i();

@@ -36,7 +36,7 @@ int wanted_width() {
 [[noreturn]] void diff_missing() {
   if (pool) pool->stop();  // later outcomes are never recorded
   uihooks.alert("Esecuzione fallita\nComando diff non disponibile");
-  exit(1);
+  exit(diffMissingStatus);
 }
 
 void record_front() {

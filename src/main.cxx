@@ -1,21 +1,48 @@
-// Start-up: the command line (help, version, up to two paths), then the
-// main window and the event loop.
+// Start-up: the command line (help, version, the start settings, up to two
+// paths), then the main window and the event loop, the report without a
+// window, or the diff window alone.
 #include <getopt.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "UImain.h"
+#include "report.h"
 #include "search.h"
+#include "startsettings.h"
 #include "uihooks.h"
 
 static const char kProgram[] = "trevalo";
 static const char kVersion[] = "1.6";
-static const int kPathSize = 2048;  // a path buffer, terminator included
+
+// The long options without a short form.  None begins with "h" or "v", so
+// that every prefix of --help and --version stays theirs.
+enum {
+  OPT_LIBRARY = 256, OPT_PROJECT, OPT_FILES, OPT_FILTER, OPT_ALL, OPT_IGNORE_CASE,
+  OPT_NO_SUBDIRS, OPT_RUN, OPT_PRINT, OPT_COMPARE
+};
 
 static const struct option long_options[] = {
   {"help", no_argument, 0, 'h'},
   {"version", no_argument, 0, 'V'},
+  {"library", no_argument, 0, OPT_LIBRARY},
+  {"project", no_argument, 0, OPT_PROJECT},
+  {"files", no_argument, 0, OPT_FILES},
+  {"filter", optional_argument, 0, OPT_FILTER},  // only as --filter=TEXT
+  {"all", no_argument, 0, OPT_ALL},
+  {"ignore-case", no_argument, 0, OPT_IGNORE_CASE},
+  {"no-subdirs", no_argument, 0, OPT_NO_SUBDIRS},
+  {"run", no_argument, 0, OPT_RUN},
+  {"print", no_argument, 0, OPT_PRINT},
+  {"compare", no_argument, 0, OPT_COMPARE},
   {0, 0, 0, 0}
+};
+
+// What the command line asks for.
+struct Command {
+  StartSettings settings;
+  bool run = false;      // press the run button as the window shows
+  bool print = false;    // the report, without a window
+  bool compare = false;  // the diff window of the two paths alone
 };
 
 // Ends the program after a text answer; a text that could not be written
@@ -44,31 +71,75 @@ static const struct option long_options[] = {
   finish(0);
 }
 
-// Copies an argument byte for byte, cut to the buffer.
-static void copy_path(char *dst, const char *src) {
-  snprintf(dst, kPathSize, "%s", src);
+// A command line the options cannot make sense of: one line, status 2.
+[[noreturn]] static void usage_error(const char *message) {
+  fprintf(stderr, "%s: %s\n", kProgram, message);
+  exit(2);
+}
+
+// Acts on one result of the option parser, in command-line order.
+static void take_option(int c, Command *cmd, const char *invoked) {
+  StartSettings &s = cmd->settings;
+  switch (c) {
+    case 'V': print_version();
+    case 'h': print_usage(0);
+    case '?': print_usage(1);
+    case OPT_LIBRARY: s.mode = StartSettings::LIBRARY; break;
+    case OPT_PROJECT: s.mode = StartSettings::PROJECT; break;
+    case OPT_FILES: s.mode = StartSettings::FILES; break;
+    case OPT_FILTER:
+      if (!optarg) {  // a warning in the parser's own form
+        fprintf(stderr, "%s: option '--filter' takes its text as --filter=TEXT\n", invoked);
+        print_usage(1);
+      }
+      s.filter = optarg;
+      break;
+    case OPT_ALL: s.onlydiff = false; break;
+    case OPT_IGNORE_CASE: s.nocase = true; break;
+    case OPT_NO_SUBDIRS: s.subdirs = false; break;
+    case OPT_RUN: cmd->run = true; break;
+    case OPT_PRINT: cmd->print = true; break;
+    case OPT_COMPARE: cmd->compare = true; break;
+    default: break;
+  }
+}
+
+// The report and the lone diff window each want two paths.
+static void check_command(const Command &cmd) {
+  bool two = !cmd.settings.first.empty() && !cmd.settings.second.empty();
+  if (cmd.print && cmd.compare) usage_error("--print and --compare exclude each other");
+  if (cmd.print && cmd.settings.mode == StartSettings::FILES)
+    usage_error("--print needs library or project mode, not --files");
+  if (cmd.print && !two) usage_error("--print needs two paths");
+  if (cmd.compare && !two) usage_error("--compare needs two paths");
 }
 
 int main(int argc, char **argv) {
-  char path1[kPathSize], path2[kPathSize];
-  path1[0] = path2[0] = '\0';
-
+  Command cmd;
   int c;
-  while ((c = getopt_long(argc, argv, "hV", long_options, 0)) != -1) {
-    switch (c) {
-      case 'V': print_version();
-      case 'h': print_usage(0);
-      case '?': print_usage(1);
-      default: break;
-    }
-  }
-  if (optind < argc) copy_path(path1, argv[optind]);
-  if (optind + 1 < argc) copy_path(path2, argv[optind + 1]);
+  while ((c = getopt_long(argc, argv, "hV", long_options, 0)) != -1)
+    take_option(c, &cmd, argv[0]);
+  if (optind < argc) cmd.settings.first = argv[optind];
+  if (optind + 1 < argc) cmd.settings.second = argv[optind + 1];
+  check_command(cmd);
+  if (cmd.print) return print_report(cmd.settings);
 
   UI = new UImain();  // value-initialised: filemode false, no widgets yet
-  UI->make_window();
-  if (path1[0]) UI->finput->value(path1);
-  if (path2[0]) UI->foutput->value(path2);
+  if (cmd.compare) {
+    // Files mode behind a main window that is never shown: the run button
+    // opens the diff window, and the loop ends when it is closed.
+    cmd.settings.mode = StartSettings::FILES;
+    UI->build_window();
+    apply_start_settings(UI, cmd.settings);
+    UI->bRun->do_callback();
+  } else {
+    UI->make_window();
+    apply_start_settings(UI, cmd.settings);
+    if (cmd.run) {
+      uihooks.check();  // the window on the screen before a search holds it
+      UI->bRun->do_callback();
+    }
+  }
   uihooks.run();
   return 0;
 }

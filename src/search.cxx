@@ -37,6 +37,8 @@ int filterOCount = 0;
 int diffJobs = 0;
 long progressFiles = 0;
 long progressCompared = 0;
+void (*resultSink)(const char *, int, int) = 0;
+int diffMissingStatus = 1;
 
 static bool is_separator(char c) { return c == ' ' || c == ',' || c == ';'; }
 
@@ -182,10 +184,12 @@ namespace {
 
 int lineMapAlloc = 0;  // entries allocated in each row map
 
-// Appends a line to the result list and maps it to record i, copy j.
+// Appends a line to the result list (or hands it to the sink) and maps it
+// to record i, copy j.
 void add_line(const char *line, int i, int j) {
-  UI->filelist->add(line);
-  int n = UI->filelist->size();
+  if (resultSink) resultSink(line, i, j);
+  else UI->filelist->add(line);
+  int n = resultSink ? lineMapCount + 1 : UI->filelist->size();
   if (n >= lineMapAlloc) {
     int alloc = lineMapAlloc ? lineMapAlloc : 2048;
     while (n >= alloc) alloc *= 2;

@@ -27,6 +27,8 @@ extern char *filterOAry[1024]; // exclusion patterns, behind their '-'
 extern int filterOCount;      // number of exclusion patterns, at most 1023
 extern long progressFiles;    // files met by the walks of the running search
 extern long progressCompared; // comparisons recorded by the running search
+extern void (*resultSink)(const char *, int, int); // takes list lines (record, copy) unless null
+extern int diffMissingStatus; // exit status when diff cannot be started: 1, 2 in a report
 extern int diffJobs;          // quiet diffs at once: 0 one per processor (<= 16), 1 serial
 
 // Cuts text into inclusion and exclusion patterns (blank, ',' and ';'

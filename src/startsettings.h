@@ -1,0 +1,25 @@
+// The settings the main window starts with when the command line names
+// them, and how they are put into the window's widgets.
+#ifndef TREVALO_STARTSETTINGS_H
+#define TREVALO_STARTSETTINGS_H
+
+#include <string>
+
+class UImain;
+
+struct StartSettings {
+  enum Mode { LIBRARY, PROJECT, FILES };
+  Mode mode = LIBRARY;        // the mode button pressed
+  std::string filter;         // the filter field's text
+  bool onlydiff = true;       // "Elenca solo le differenze" ticked
+  bool nocase = false;        // "Ignora maiuscole/minuscole" ticked
+  bool subdirs = true;        // both "Includi Subdir." boxes ticked
+  std::string first, second;  // the two path fields, empty for none
+};
+
+// Sets ui's widgets as a user would: the mode through its button and that
+// button's callback, the boxes, the filter and the non-empty paths, which
+// are kept whole however long they are.  Needs no display.
+void apply_start_settings(UImain *ui, const StartSettings &s);
+
+#endif

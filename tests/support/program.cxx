@@ -1,0 +1,120 @@
+// Running the real program as a child, its output in files or on a
+// pseudo-terminal.
+#include "support/program.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/scratch.h"
+#include "support/trees.h"
+
+extern char **environ;
+
+namespace program {
+
+namespace {
+
+// The environment of this process without DISPLAY, in the C locale.
+std::vector<std::string> child_environment() {
+  std::vector<std::string> env = {"LC_ALL=C"};
+  for (char **e = environ; *e; ++e)
+    if (strncmp(*e, "DISPLAY=", 8) && strncmp(*e, "LC_ALL=", 7)) env.push_back(*e);
+  return env;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &store) {
+  std::vector<char *> v;
+  for (std::string &s : store) v.push_back(&s[0]);
+  v.push_back(nullptr);
+  return v;
+}
+
+// The master side of a new pseudo-terminal, non-blocking, and the name of
+// its other side; -1 when none can be had.
+int open_terminal(std::string *slave) {
+  int fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const char *name = grantpt(fd) == 0 && unlockpt(fd) == 0 ? ptsname(fd) : nullptr;
+  if (!name) {
+    close(fd);
+    return -1;
+  }
+  *slave = name;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return fd;
+}
+
+void drain(int fd, std::string *into) {
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) into->append(buf, n);
+}
+
+} // namespace
+
+Outcome run(const std::vector<std::string> &args, const Options &options) {
+  Outcome o;
+  const char *binary = getenv("TREVALO_BINARY");
+  EXPECT_NE(binary, nullptr) << "TREVALO_BINARY names the program";
+  if (!binary) return o;
+  std::string dir = scratch::make_dir();
+  std::string err_path = dir + "/err";
+  std::string out_path = options.out_path.empty() ? dir + "/out" : options.out_path;
+  int master = -1, slave = -1;
+  if (options.terminal) {
+    master = open_terminal(&err_path);
+    EXPECT_GE(master, 0) << "no pseudo-terminal: " << strerror(errno);
+    // Held open here too, so that what the child wrote outlives its end.
+    if (master >= 0) slave = open(err_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+
+  std::vector<std::string> arg_store = {binary};
+  arg_store.insert(arg_store.end(), args.begin(), args.end());
+  std::vector<std::string> env_store = child_environment();
+  std::vector<char *> argv = pointers(arg_store), env = pointers(env_store);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY,
+                                   0600);
+  pid_t pid;
+  int rc = posix_spawn(&pid, binary, &fa, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&fa);
+  EXPECT_EQ(rc, 0) << strerror(rc);
+  if (rc == 0) {
+    int st = 0;
+    pid_t done = 0;
+    for (int tick = 0; tick < 600 && (done = waitpid(pid, &st, WNOHANG)) == 0; ++tick) {
+      if (master >= 0) drain(master, &o.err);  // a full terminal would hold the child up
+      usleep(100000);
+    }
+    if (done == 0) {
+      ADD_FAILURE() << "the program did not end";
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+    } else if (WIFEXITED(st)) {
+      o.status = WEXITSTATUS(st);
+    }
+  }
+  if (options.out_path.empty()) o.out = trees::slurp(out_path);
+  if (master >= 0) {
+    drain(master, &o.err);
+    close(master);
+    if (slave >= 0) close(slave);
+  } else {
+    o.err = trees::slurp(err_path);
+  }
+  scratch::remove_tree(dir);
+  return o;
+}
+
+} // namespace program

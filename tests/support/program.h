@@ -1,0 +1,28 @@
+// Runs the real program (TREVALO_BINARY) as a child without a display and
+// hands back what it wrote and how it ended.
+#ifndef TREVALO_TESTS_PROGRAM_H
+#define TREVALO_TESTS_PROGRAM_H
+
+#include <string>
+#include <vector>
+
+namespace program {
+
+struct Outcome {
+  std::string out, err;
+  int status = -1;  // the exit status, -1 when it did not exit
+};
+
+struct Options {
+  std::string out_path;   // standard output goes here; to a temporary file when empty
+  bool terminal = false;  // standard error is a pseudo-terminal, read back into err
+};
+
+// Runs the program with args, DISPLAY removed, LC_ALL=C and standard input
+// on /dev/null; kills it after a minute, which only a program that waits
+// for events would need.
+Outcome run(const std::vector<std::string> &args, const Options &options = Options());
+
+} // namespace program
+
+#endif
