@@ -2,16 +2,22 @@
 #ifndef TREVALO_UIDIFF_H
 #define TREVALO_UIDIFF_H
 
+#include <FL/Fl.H>
 #include <FL/Fl_Overlay_Window.H>
 
 class DiffView;
 
 class UIdiff : public Fl_Overlay_Window {
+  static Fl_Event_Dispatch next_dispatch_;  // the dispatcher found installed
+  static int dispatch(int event, Fl_Window *w);
+  int key();
+
 public:
   DiffView *view;  // the diff widget, owned by the window
 
   UIdiff(const char *left, const char *right, const char *title, int x, int y, int w, int h);
   virtual ~UIdiff();
+  int handle(int event) override;
   void draw_overlay() override;
 };
 
