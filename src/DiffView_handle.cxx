@@ -177,8 +177,8 @@ int DiffView::key_event() {
 }
 
 // The next (or previous) run of changed rows that starts below (above) the
-// third visible row becomes the third visible row.  Without one nothing
-// moves.
+// third visible row becomes the third visible row, as far as the scroll
+// range allows.  Without one nothing moves.
 int DiffView::change_key(bool next) {
   int third = topline_ / textsize_ + 2;
   int target = -1;
@@ -187,8 +187,9 @@ int DiffView::change_key(bool next) {
     if (!next && run.first < third) target = run.first;
   }
   if (target < 0) return 1;
+  int old = topline_;
   scroll_to((long long)(target - 2) * textsize_);
-  damage_content();
+  if (topline_ != old) damage_content();
   return 1;
 }
 
