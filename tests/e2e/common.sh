@@ -37,13 +37,14 @@ click() {
   sleep 0.3
 }
 
-# Waits up to 10 s for the primary selection to read exactly $1; fails with
-# what it last read otherwise.
-expect_primary() {
+# Waits up to 10 s for the selection $1 (primary, clipboard) to read exactly
+# $2; fails with what it last read otherwise.
+expect_selection() {
   local got=
   for _ in $(seq 1 50); do
-    got=$(xclip -o -selection primary 2>/dev/null) && [ "$got" = "$1" ] && return 0
+    got=$(xclip -o -selection "$1" 2>/dev/null) && [ "$got" = "$2" ] && return 0
     sleep 0.2
   done
-  fail "primary selection reads '$got', not '$1'"
+  fail "$1 selection reads '$got', not '$2'"
 }
+expect_primary() { expect_selection primary "$1"; }
