@@ -29,17 +29,30 @@ UIdiff::~UIdiff() {
   }
 }
 
+namespace {
+
+bool in_diff_window(Fl_Widget *w) {
+  for (; w; w = w->parent())
+    if (dynamic_cast<UIdiff *>(w)) return true;
+  return false;
+}
+
+} // namespace
+
 // The toolkit hands a key first to the focus widget, wherever it is, and
 // then offers it as a shortcut to the widget under the mouse and to the
 // first window.  A key the server delivers to a diff window (the pointer
-// over it, or the window manager's focus on it) goes to that window alone,
-// unless a modal window or a grab holds the input.
+// over it, or the window manager's focus on it) goes to that window alone.
+// One delivered to another window while a diff window holds the focus gives
+// that window its focus back first, as a window manager would have done.
+// A modal window or a grab keeps the toolkit's own routing.
 int UIdiff::dispatch(int event, Fl_Window *w) {
-  if (event == FL_KEYBOARD && !Fl::grab() && (!Fl::modal() || Fl::modal() == w)) {
+  if (event == FL_KEYBOARD && w && !Fl::grab() && (!Fl::modal() || Fl::modal() == w)) {
     if (UIdiff *d = dynamic_cast<UIdiff *>(w)) {
       Fl::e_number = event;
       return d->key();
     }
+    if (in_diff_window(Fl::focus()) && !w->take_focus()) Fl::focus(w);
   }
   return next_dispatch_ ? next_dispatch_(event, w) : Fl::handle_(event, w);
 }

@@ -179,7 +179,8 @@ void press_key(Fl_Window *win, KeySym sym) {
 
 // The window takes the keyboard focus when it opens.  A key delivered to it
 // reaches its view and never the other window, even when the focus went
-// back there; Escape closes it.
+// back there; Escape closes it.  A key delivered to the other window is
+// that window's.
 TEST_F(UIdiffTest, KeysTypedOverTheWindowAreItsOwn) {
   std::string many;
   for (int i = 0; i < 100; i++) many += "line " + std::to_string(i) + "\n";
@@ -212,9 +213,14 @@ TEST_F(UIdiffTest, KeysTypedOverTheWindowAreItsOwn) {
     EXPECT_EQ(other.presses, 0);
     EXPECT_EQ(other.keys, 0);
   }
+  // A key delivered to the other window takes the focus back there, to
+  // the widget that had it.
+  press_key(&other, XK_space);
+  EXPECT_EQ(other.presses, 1);
+  EXPECT_EQ(d->view->topline(), 0);
+  Fl::focus(d.get());
   press_key(d.get(), XK_Escape);
   EXPECT_FALSE(d->shown());
-  EXPECT_EQ(other.keys, 0);
 }
 
 TEST_F(UIdiffTest, WindowOpensWhenTheLoadFails) {
