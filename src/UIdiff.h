@@ -1,8 +1,9 @@
 // UIdiff: the diff window, one DiffView filling a double-buffered window.
 // It takes the keyboard focus when it opens and keeps every key delivered to
 // it: the view's keys (Space, Page Down, BackSpace, Page Up, Up, Down, Home,
-// End, n, p, F5, Ctrl+C) arrive at the view as shortcuts, Escape closes the
-// window, any other key goes nowhere.
+// End, n, p, F5, Ctrl+C, and Left and Right for its scrollbars) arrive at
+// the view as shortcuts, Escape closes the window, any other key goes
+// nowhere.
 #ifndef TREVALO_UIDIFF_H
 #define TREVALO_UIDIFF_H
 
