@@ -9,6 +9,7 @@
 #include <FL/Fl_Scrollbar.H>
 
 #include <stdio.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,11 @@ class DiffView : public Fl_Group {
   std::vector<int> rightnum_;
   std::vector<std::pair<int, int> > runs_;
 
+  // The two arguments of the last load, kept for a reload; a null argument
+  // is remembered as such.
+  std::string source_[2];
+  bool has_source_[2] = {false, false};
+
   DiffLine *new_row();
   void push_row(DiffLine *row);
   static void free_row(DiffLine *row);
@@ -92,12 +98,13 @@ class DiffView : public Fl_Group {
   int extend_selection();
   int release_event();
   int key_event();
+  int change_key(bool next);
   int wheel_event();
   void repeat();
   const char *selected_raw(int row) const;
   size_t selected_bytes() const;
-  void copy_text(const char *text);
-  void copy_selection();
+  void copy_text(const char *text, int clipboard = 0);
+  void copy_selection(int clipboard = 0);
 
 public:
   DiffView(int X, int Y, int W, int H, const char *L = 0);
@@ -120,6 +127,12 @@ public:
   void read_listing(FILE *listing);
   void read_dirdiff(FILE *diff, const char *path);
   void measure();   // widths to pixels, line-number format, scrollbars, redraw
+
+  // Reloading (DiffView_reload.cxx): the arguments of the last load are
+  // remembered by it; reload runs it again with them, keeps the scroll
+  // position as far as the new rows allow and drops the selection.
+  void remember_source(const char *path, const char *path2);
+  int reload();
 
   // Drawing and input (DiffView_draw.cxx, DiffView_handle.cxx).
   void draw() override;

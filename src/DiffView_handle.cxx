@@ -144,10 +144,23 @@ int DiffView::release_event() {
   return Fl_Group::handle(FL_RELEASE);
 }
 
+// F5 and Ctrl+C work whether or not the rows fit; the scrolling keys,
+// 'n' and 'p' among them, only while they do not.
 int DiffView::key_event() {
+  int key = Fl::event_key();
+  if (key == FL_F + 5) {
+    reload();
+    return 1;
+  }
+  if (key == 'c' && Fl::event_state(FL_CTRL)) {
+    copy_selection(1);
+    return 1;
+  }
   if (!scrollable()) return Fl_Group::handle(FL_SHORTCUT);
   long long t = topline_;
-  switch (Fl::event_key()) {
+  switch (key) {
+  case 'n': return change_key(true);
+  case 'p': return change_key(false);
   case ' ':
   case FL_Page_Down: t += page(); break;
   case FL_BackSpace:
@@ -160,6 +173,23 @@ int DiffView::key_event() {
   }
   scroll_to(t);
   damage_content();
+  return 1;
+}
+
+// The next (or previous) run of changed rows that starts below (above) the
+// third visible row becomes the third visible row, as far as the scroll
+// range allows.  Without one nothing moves.
+int DiffView::change_key(bool next) {
+  int third = topline_ / textsize_ + 2;
+  int target = -1;
+  for (const std::pair<int, int> &run : runs_) {
+    if (next && run.first > third) { target = run.first; break; }
+    if (!next && run.first < third) target = run.first;
+  }
+  if (target < 0) return 1;
+  int old = topline_;
+  scroll_to((long long)(target - 2) * textsize_);
+  if (topline_ != old) damage_content();
   return 1;
 }
 
@@ -202,14 +232,15 @@ size_t DiffView::selected_bytes() const {
   return n;
 }
 
-void DiffView::copy_text(const char *text) {
+// To the primary selection, or with clipboard 1 to the clipboard (Ctrl+C).
+void DiffView::copy_text(const char *text, int clipboard) {
   // Nothing to copy leaves the selection buffer as it was.
-  if (text && *text) Fl::copy(text, (int)strlen(text), 0);
+  if (text && *text) Fl::copy(text, (int)strlen(text), clipboard);
 }
 
-void DiffView::copy_selection() {
+void DiffView::copy_selection(int clipboard) {
   char *text = selection();
-  copy_text(text);
+  copy_text(text, clipboard);
   free(text);
 }
 

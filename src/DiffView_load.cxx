@@ -511,6 +511,7 @@ int load_directory(DiffView &v, platform::Reader *diff, const char *path, const 
 } // namespace
 
 int DiffView::load(const char *path, const char *path2) {
+  remember_source(path, path2);
   clear();
   if (!path) return 0;
   Plan plan;

@@ -1,17 +1,28 @@
 // UIdiff: the diff window, one DiffView filling a double-buffered window.
+// It takes the keyboard focus when it opens and keeps every key delivered to
+// it: the view's keys (Space, Page Down, BackSpace, Page Up, Up, Down, Home,
+// End, n, p, F5, Ctrl+C, and Left and Right for its scrollbars) arrive at
+// the view as shortcuts, Escape closes the window, any other key goes
+// nowhere.
 #ifndef TREVALO_UIDIFF_H
 #define TREVALO_UIDIFF_H
 
+#include <FL/Fl.H>
 #include <FL/Fl_Overlay_Window.H>
 
 class DiffView;
 
 class UIdiff : public Fl_Overlay_Window {
+  static Fl_Event_Dispatch next_dispatch_;  // the dispatcher found installed
+  static int dispatch(int event, Fl_Window *w);
+  int key();
+
 public:
   DiffView *view;  // the diff widget, owned by the window
 
   UIdiff(const char *left, const char *right, const char *title, int x, int y, int w, int h);
   virtual ~UIdiff();
+  int handle(int event) override;
   void draw_overlay() override;
 };
 

@@ -237,8 +237,28 @@ void UImain::cb_bRun_i() {
 }
 void UImain::cb_bRun(Fl_Widget *o, void *) { owner(o, 1)->cb_bRun_i(); }
 
+namespace {
+
+bool enter_key(int key) { return key == FL_Enter || key == FL_KP_Enter; }
+
+} // namespace
+
+int ResultList::handle(int event) {
+  if (event == FL_KEYBOARD && enter_key(Fl::event_key())) {
+    do_callback();
+    return 1;
+  }
+  return Fl_Browser::handle(event);
+}
+
+// A double click of the mouse opens the line's pair, and so does Return.
+// The toolkit keeps its click count after a double click, so a key that
+// moves the selection (Up, Down) must not read it.
 void UImain::cb_filelist_i() {
-  if (Fl::event_clicks()) showdiff(false);
+  int e = Fl::event();
+  bool mouse = e == FL_PUSH || e == FL_DRAG || e == FL_RELEASE;
+  bool key = e == FL_KEYBOARD || e == FL_SHORTCUT;
+  if ((mouse && Fl::event_clicks()) || (key && enter_key(Fl::event_key()))) showdiff(false);
 }
 void UImain::cb_filelist(Fl_Widget *o, void *) { owner(o, 1)->cb_filelist_i(); }
 
@@ -349,7 +369,7 @@ Fl_Double_Window *UImain::build_window() {
   bRun->callback(cb_bRun);
   cOnlyDiff = check(315, 227, 202, 25, "Elenca solo le differenze", 1);
   cNoCase = check(315, 245, 222, 20, "Ignora maiuscole/minuscole", 0);
-  filelist = new Fl_Browser(10, 273, 562, 302);
+  filelist = new ResultList(10, 273, 562, 302);
   filelist->type(FL_HOLD_BROWSER);
   filelist->box(FL_BORDER_BOX);
   filelist->textfont(FL_COURIER);

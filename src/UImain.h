@@ -15,6 +15,14 @@
 
 extern Fl_RGB_Image image_open;  // the browse buttons' folder icon
 
+// The result list: a hold browser on which Return or keypad Enter runs the
+// callback, so that a line can be opened from the keyboard.
+class ResultList : public Fl_Browser {
+public:
+  ResultList(int x, int y, int w, int h) : Fl_Browser(x, y, w, h) {}
+  int handle(int event) override;
+};
+
 class UImain {
 public:
   bool filemode;                // files mode selected

@@ -304,7 +304,7 @@ TEST(DiffViewKeys, ScrollWhenTheRowsDoNotFit) {
 
 TEST(DiffViewKeys, GoToTheGroupWhenAllRowsFitOrTheKeyIsNotTheirs) {
   const int table_keys[] = {' ', FL_Page_Down, FL_BackSpace, FL_Page_Up,
-                            FL_Home, FL_End, FL_Up, FL_Down};
+                            FL_Home, FL_End, FL_Up, FL_Down, 'n', 'p'};
   for (int key : table_keys) {
     SCOPED_TRACE(testing::Message() << "fits, key 0x" << std::hex << key);
     View v = make(FITS, 0);
@@ -312,7 +312,7 @@ TEST(DiffViewKeys, GoToTheGroupWhenAllRowsFitOrTheKeyIsNotTheirs) {
     EXPECT_EQ(v->topline(), 0);
     EXPECT_EQ(v->damage(), 0);
   }
-  const int other_keys[] = {FL_Left, FL_Right, 'a', FL_Escape, FL_Tab};
+  const int other_keys[] = {FL_Left, FL_Right, 'a', 'c', FL_Escape, FL_Tab};
   for (int key : other_keys) {
     SCOPED_TRACE(testing::Message() << "tall, key 0x" << std::hex << key);
     View v = make(TALL, 600);
@@ -320,6 +320,120 @@ TEST(DiffViewKeys, GoToTheGroupWhenAllRowsFitOrTheKeyIsNotTheirs) {
     EXPECT_EQ(v->topline(), 600);
     EXPECT_EQ(v->damage(), 0);
   }
+}
+
+// 200 rows in a 250-pixel view (page 240, limit 2160: the last top row is
+// 180, whose third visible row is 182) with changed runs at rows 3-4, 60-64,
+// 100, 178-179 and 195-199.  The last run cannot become the third visible
+// row: the view stops at the limit.
+View with_runs() {
+  const std::pair<int, int> runs[] = {{3, 4}, {60, 64}, {100, 100}, {178, 179}, {195, 199}};
+  fl_open_display();
+  Fl_Group::current(0);
+  View v(new DiffView(X0, Y0, W0, 250));
+  for (int i = 0; i < 200; i++) {
+    bool changed = false;
+    for (const auto &r : runs) changed = changed || (r.first <= i && i <= r.second);
+    v->add_line(changed ? "old\n" : "same\n", changed ? "new\n" : "same\n", changed, -1);
+  }
+  v->measure();
+  v->clear_damage();
+  return v;
+}
+
+struct ChangeStep {
+  int key, top_after;
+};
+
+struct ChangeCase {
+  const char *name;
+  int top;
+  std::vector<ChangeStep> steps;
+};
+
+TEST(DiffViewKeys, NextAndPreviousChange) {
+  const ChangeCase cases[] = {
+    {"forward through every run, then back", 0,
+     {{'p', 0},  // no run starts above the third row
+      {'n', 12}, {'n', 696}, {'n', 1176}, {'n', 2112},
+      {'n', 2160}, {'n', 2160},  // the last run stops at the limit, and stays next
+      {'p', 2112}, {'p', 1176}, {'p', 696}, {'p', 12}, {'p', 12}}},
+    // The third visible row of 700 is row 60, where a run starts: that run
+    // is neither the next nor the previous one.
+    {"from the third row of a run", 700, {{'n', 1176}}},
+    {"back from the third row of a run", 700, {{'p', 12}}},
+    // At 719 row 59 is at the top, partly hidden, and the third visible
+    // row is 61, inside the run that starts at 60: 'p' goes back to its start.
+    {"inside a run", 719, {{'p', 696}, {'n', 1176}}},
+    {"inside a run, forward", 719, {{'n', 1176}}},
+    {"from the limit", 2160, {{'p', 2112}, {'n', 2160}}},
+  };
+  for (const ChangeCase &c : cases) {
+    View v = with_runs();
+    v->topline(c.top);
+    int i = 0;
+    for (const ChangeStep &s : c.steps) {
+      SCOPED_TRACE(testing::Message() << c.name << ", press " << ++i << " '" << (char)s.key << "'");
+      int before = v->topline();
+      v->clear_damage();
+      EXPECT_EQ(events::key(v.get(), s.key), 1);
+      EXPECT_EQ(v->topline(), s.top_after);
+      if (s.top_after != before) EXPECT_TRUE(content_redrawn(v.get()));
+      else EXPECT_EQ(v->damage(), 0);
+    }
+  }
+}
+
+// Ctrl+C puts the selected rows of the chosen side on the clipboard and
+// leaves the primary selection alone; rows that fit make no difference.
+// Without a selection, or without Ctrl, the clipboard keeps what it held.
+TEST(DiffViewKeys, ControlCCopiesTheSelectionToTheClipboard) {
+  const char *const KEPT = "<clipboard before>";
+  struct {
+    const char *name;
+    Kind kind;
+    int start, end;
+    bool right;
+    int state, ret;
+    const char *clipboard;
+  } cases[] = {
+    {"left rows", TALL, 2, 4, false, FL_CTRL, 1, "left 2\nleft 3\nleft 4\n"},
+    {"right row, rows fit", FITS, 7, 7, true, FL_CTRL, 1, "right 7\n"},
+    {"with Shift too", FITS, 0, 1, true, FL_CTRL | FL_SHIFT, 1, "right 0\nright 1\n"},
+    {"nothing selected", TALL, 3, -1, false, FL_CTRL, 1, KEPT},
+    {"a drag that went upward", TALL, 5, 2, false, FL_CTRL, 1, KEPT},
+    {"no Ctrl", TALL, 2, 4, false, 0, 0, KEPT},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    int n = c.kind == TALL ? 200 : 10;
+    std::vector<std::string> left, right;
+    for (int i = 0; i < n; i++) {
+      left.push_back("left " + std::to_string(i) + "\n");
+      right.push_back("right " + std::to_string(i) + "\n");
+    }
+    std::vector<Row> rows;
+    for (int i = 0; i < n; i++) rows.push_back(Row{left[i].c_str(), right[i].c_str()});
+    View v = build(250, rows);
+    v->selection_range(c.start, c.end, c.right);
+    selection::put_clipboard(KEPT);
+    selection::put_primary(NOTHING);
+    EXPECT_EQ(events::key(v.get(), 'c', c.state), c.ret);
+    EXPECT_EQ(selection::clipboard(), c.clipboard);
+    EXPECT_EQ(selection::primary(), NOTHING);
+    EXPECT_EQ(v->select_start(), c.start);
+    EXPECT_EQ(v->select_end(), c.end);
+  }
+}
+
+// What another client reads: xclip asks the X server for the clipboard.
+TEST(DiffViewKeys, ControlCReachesTheClipboardOfTheServer) {
+  View v = build(250, {{"a\n", "b\n"}, {"c\n", "d\n"}, {"e\n", "f\n"}});
+  v->selection_range(1, 2, true);
+  ASSERT_EQ(events::key(v.get(), 'c', FL_CTRL), 1);
+  std::string text;
+  ASSERT_TRUE(selection::read_with_xclip("clipboard", &text));
+  EXPECT_EQ(text, "d\nf\n");
 }
 
 // ------------------------------------------------------------------ wheel

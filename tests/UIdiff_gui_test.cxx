@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/keysym.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,6 +18,7 @@
 
 #include "DiffView.h"
 #include "UIdiff.h"
+#include "support/events.h"
 #include "support/hooks.h"
 
 namespace {
@@ -135,6 +139,88 @@ TEST_F(UIdiffTest, ReplacingTheWindowDeletesTheFirstView) {
   EXPECT_EQ(shown_windows(), 1);
   EXPECT_EQ(Fl::first_window(), second.get());
   EXPECT_STREQ(second->label(), "second");
+}
+
+// Another top-level window, as the main window is: it counts the presses of
+// its button and every key event it sees.
+struct OtherWindow : Fl_Window {
+  Fl_Button button{10, 10, 100, 30, "run"};
+  int presses = 0, keys = 0;
+  OtherWindow() : Fl_Window(700, 0, 200, 100, "other") {
+    end();
+    button.callback([](Fl_Widget *, void *me) { static_cast<OtherWindow *>(me)->presses++; }, this);
+  }
+  int handle(int event) override {
+    if (event == FL_KEYBOARD || event == FL_SHORTCUT) keys++;
+    return Fl_Window::handle(event);
+  }
+};
+
+// A key as the X server delivers it to a window under the pointer: no window
+// manager moves the focus first.
+void press_key(Fl_Window *win, KeySym sym) {
+  XKeyEvent e = {};
+  e.display = fl_display;
+  e.window = fl_xid(win);
+  e.root = RootWindow(fl_display, fl_screen);
+  e.time = CurrentTime;
+  e.x = e.y = 100;
+  e.same_screen = True;
+  e.keycode = XKeysymToKeycode(fl_display, sym);
+  const int types[] = {KeyPress, KeyRelease};
+  for (int type : types) {
+    e.type = type;
+    XSendEvent(fl_display, e.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+               (XEvent *)&e);
+  }
+  XSync(fl_display, False);
+  for (int i = 0; i < 20; i++) Fl::wait(0.01);
+}
+
+// The window takes the keyboard focus when it opens.  A key delivered to it
+// reaches its view and never the other window, even when the focus went
+// back there; Escape closes it.  A key delivered to the other window is
+// that window's.
+TEST_F(UIdiffTest, KeysTypedOverTheWindowAreItsOwn) {
+  std::string many;
+  for (int i = 0; i < 100; i++) many += "line " + std::to_string(i) + "\n";
+  write(left_, many.c_str());
+  write(right_, many.c_str());
+  OtherWindow other;
+  other.show();
+  Fl::focus(&other.button);
+  std::unique_ptr<UIdiff> d(open("keys"));
+  Fl::check();
+  EXPECT_TRUE(d->contains(Fl::focus()));
+
+  struct {
+    KeySym sym;
+    bool focus_elsewhere;
+    int top;
+  } cases[] = {
+    {XK_space, false, 470},  // page 470
+    {XK_Down, false, 482},
+    {XK_x, false, 482},      // not the view's key: used up all the same
+    {XK_Prior, true, 12},
+    {XK_Up, true, 0},
+    {XK_Return, true, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(XKeysymToString(c.sym));
+    if (c.focus_elsewhere) Fl::focus(&other.button);
+    press_key(d.get(), c.sym);
+    EXPECT_EQ(d->view->topline(), c.top);
+    EXPECT_EQ(other.presses, 0);
+    EXPECT_EQ(other.keys, 0);
+  }
+  // A key delivered to the other window takes the focus back there, to
+  // the widget that had it.
+  press_key(&other, XK_space);
+  EXPECT_EQ(other.presses, 1);
+  EXPECT_EQ(d->view->topline(), 0);
+  Fl::focus(d.get());
+  press_key(d.get(), XK_Escape);
+  EXPECT_FALSE(d->shown());
 }
 
 TEST_F(UIdiffTest, WindowOpensWhenTheLoadFails) {

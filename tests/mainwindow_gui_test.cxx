@@ -148,7 +148,7 @@ const std::vector<WidgetRow> &form() {
      "Elenca solo le differenze", false, check_settings(1)},
     {"cNoCase", 0, ROW_CLASS(Fl_Check_Button), MEMBER(cNoCase), 315, 245, 222, 20,
      "Ignora maiuscole/minuscole", false, check_settings(0)},
-    {"filelist", 0, ROW_CLASS(Fl_Browser), MEMBER(filelist), 10, 273, 562, 302, nullptr, true,
+    {"filelist", 0, ROW_CLASS(ResultList), MEMBER(filelist), 10, 273, 562, 302, nullptr, true,
      {{"type", FL_HOLD_BROWSER}, {"box", kBorder}, {"textfont", FL_COURIER}, {"textsize", 12},
       {"when", FL_WHEN_CHANGED | FL_WHEN_NOT_CHANGED}}},
   };

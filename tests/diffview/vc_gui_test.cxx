@@ -10,6 +10,7 @@
 
 #include "DiffView.h"
 #include "support/diffrows.h"
+#include "support/events.h"
 #include "support/hooks.h"
 #include "support/scratch.h"
 
@@ -85,6 +86,26 @@ TEST_F(Subversion, FileView) {
   // A path without '/': the working copy is the current directory.
   scratch::Cwd here(wc);
   EXPECT_EQ(load("f.txt", ":1"), kAgainstFirst);
+}
+
+// F5 runs the same comparison again: without a second path against the
+// base, with ":1" against revision one, each with the file as it is now.
+TEST_F(Subversion, ReloadKeepsTheVersionControlArguments) {
+  struct {
+    const char *path2;
+    Rows before, after;
+  } cases[] = {
+    {nullptr, kAgainstBase, {"one$|one$", "TWO$|TWO$", "three$|three$"}},
+    {":1", kAgainstFirst, {"one$|one$", "two$|TWO$|*", "three$|three$"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path2 ? c.path2 : "no second path");
+    scratch::write(wc + "/f.txt", kWorking);
+    EXPECT_EQ(load(wc + "/f.txt", c.path2), c.before);
+    scratch::write(wc + "/f.txt", kSecond);
+    EXPECT_EQ(events::key(&view, FL_F + 5), 1);
+    EXPECT_EQ(diffrows::rows(view), c.after);
+  }
 }
 
 TEST_F(Subversion, DirectoryView) {

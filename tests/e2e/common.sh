@@ -37,15 +37,15 @@ click() {
   sleep 0.3
 }
 
-# Waits up to 10 s for the primary selection to read exactly $1; fails with
-# what it last read otherwise.
-expect_primary() {
+# Waits up to 10 s for the selection $1 (primary, clipboard) to read exactly
+# $2; fails with what it last read otherwise.
+expect_selection() {
   local got=
   for _ in $(seq 1 50); do
-    got=$(xclip -o -selection primary 2>/dev/null) && [ "$got" = "$1" ] && return 0
+    got=$(xclip -o -selection "$1" 2>/dev/null) && [ "$got" = "$2" ] && return 0
     sleep 0.2
   done
-  fail "primary selection reads '$got', not '$1'"
+  fail "$1 selection reads '$got', not '$2'"
 }
 
 # Closes window $1 as a user does (Escape) and waits up to 30 s for the
@@ -63,3 +63,5 @@ close_and_wait() {
   wait "$app_pid" || app_status=$?
   app_pid=
 }
+
+expect_primary() { expect_selection primary "$1"; }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 #include "DiffView.h"
 #include "FileInfo.h"
 #include "UIdiff.h"
 #include "UImain.h"
 #include "search.h"
+#include "support/events.h"
 #include "support/hooks.h"
 #include "support/trees.h"
 
@@ -161,6 +163,65 @@ TEST_F(ShowDiffTest, AwkwardNamesOpenTheirOwnFiles) {
     EXPECT_EQ(right, d / "q/" + n);
     EXPECT_EQ(title, "PROG/p/" + n + " -vs- LIBR/q/" + n);
   }
+}
+
+// On the result list a mouse double click or Return (keypad Enter too) opens
+// the selected line's pair.  Up and Down only move the selection, also while
+// the toolkit still reports the click count of the last double click.
+TEST_F(ShowDiffTest, ResultListOpensOnADoubleClickOrReturnOnly) {
+  search_in(false);
+  int x_copy = line_of("a.c", 0), sub_copy = line_of("a.c", 1);
+  ASSERT_GT(x_copy, 0);
+  ASSERT_EQ(sub_copy, x_copy + 1);
+  const char *const X_TITLE = "PROG/sub/a.c -vs- LIBR/x/a.c";
+  const char *const SUB_TITLE = "PROG/sub/a.c -vs- LIBR/sub/a.c";
+  enum Action { DOUBLE_CLICK, CLICK, KEY };
+  struct {
+    Action action;
+    int arg;             // a line for the mouse, a key symbol for KEY
+    int value;           // the selected line after the step
+    const char *opened;  // the title of the window it opens, or null
+  } steps[] = {
+    {DOUBLE_CLICK, x_copy, x_copy, X_TITLE},
+    {KEY, FL_Down, sub_copy, nullptr},
+    {KEY, FL_Up, x_copy, nullptr},
+    {KEY, FL_Enter, x_copy, X_TITLE},
+    {KEY, FL_Down, sub_copy, nullptr},
+    {KEY, FL_KP_Enter, sub_copy, SUB_TITLE},
+    {CLICK, x_copy, x_copy, nullptr},
+    {KEY, 'a', x_copy, nullptr},
+    {DOUBLE_CLICK, sub_copy, sub_copy, SUB_TITLE},
+  };
+  Fl_Browser *list = UI->filelist;
+  fl_font(FL_COURIER, 12);
+  int height = fl_height() + 2, x = list->x() + 40;
+  Fl::focus(list);
+  int i = 0;
+  for (const auto &s : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << ++i);
+    if (wDiff) wDiff->copy_label("open before");
+    int y = list->y() + 2 + (s.arg - 1) * height + height / 2;
+    switch (s.action) {
+    case DOUBLE_CLICK:
+      events::push(list, x, y, 0);
+      events::release(list, x, y);
+      events::push(list, x, y, 1);
+      events::mouse(list, FL_RELEASE, x, y, 1);  // the count stays set
+      break;
+    case CLICK:
+      events::push(list, x, y, 0);
+      events::release(list, x, y);
+      events::clicks(1);  // left over from the double click before
+      break;
+    case KEY:
+      events::keyboard(list, s.arg);
+      break;
+    }
+    EXPECT_EQ(list->value(), s.value);
+    ASSERT_NE(wDiff, nullptr);
+    EXPECT_STREQ(wDiff->label(), s.opened ? s.opened : "open before");
+  }
+  EXPECT_TRUE(hooks::alerts.empty());
 }
 
 TEST_F(ShowDiffTest, ASecondOpeningReplacesTheFirstWindow) {

@@ -4,6 +4,7 @@
 namespace events {
 
 int mouse(Fl_Widget *w, int event, int x, int y, int clicks) {
+  Fl::e_number = event;
   Fl::e_x = x;
   Fl::e_y = y;
   Fl::e_x_root = x;
@@ -21,6 +22,7 @@ int drag(Fl_Widget *w, int x, int y) { return mouse(w, FL_DRAG, x, y); }
 int release(Fl_Widget *w, int x, int y) { return mouse(w, FL_RELEASE, x, y); }
 
 int wheel(Fl_Widget *w, int x, int y, int dy) {
+  Fl::e_number = FL_MOUSEWHEEL;
   Fl::e_x = Fl::e_x_root = x;
   Fl::e_y = Fl::e_y_root = y;
   Fl::e_dx = 0;
@@ -28,12 +30,21 @@ int wheel(Fl_Widget *w, int x, int y, int dy) {
   return w->handle(FL_MOUSEWHEEL);
 }
 
-int key(Fl_Widget *w, int keysym) {
+namespace {
+
+int key_event(Fl_Widget *w, int event, int keysym, int state) {
+  Fl::e_number = event;
   Fl::e_keysym = keysym;
+  Fl::e_state = state;
   Fl::e_length = 0;
   Fl::e_text = (char *)"";
-  return w->handle(FL_SHORTCUT);
+  return w->handle(event);
 }
+
+} // namespace
+
+int key(Fl_Widget *w, int keysym, int state) { return key_event(w, FL_SHORTCUT, keysym, state); }
+int keyboard(Fl_Widget *w, int keysym) { return key_event(w, FL_KEYBOARD, keysym, 0); }
 
 void clicks(int n) { Fl::e_clicks = n; }
 

@@ -31,21 +31,26 @@ public:
   void draw() override {}
 };
 
-} // namespace
-
-void put_primary(const char *text) {
+void put(const char *text, int clipboard) {
   fl_open_display();
-  Fl::copy(text, (int)strlen(text), 0);
+  Fl::copy(text, (int)strlen(text), clipboard);
 }
 
-std::string primary() {
+std::string held(int clipboard) {
   Fl_Group *saved = Fl_Group::current();
   Fl_Group::current(0);
   Receiver receiver;
   Fl_Group::current(saved);
-  Fl::paste(receiver, 0);
+  Fl::paste(receiver, clipboard);
   return receiver.text;
 }
+
+} // namespace
+
+void put_primary(const char *text) { put(text, 0); }
+std::string primary() { return held(0); }
+void put_clipboard(const char *text) { put(text, 1); }
+std::string clipboard() { return held(1); }
 
 bool read_with_xclip(const char *which, std::string *text) {
   text->clear();

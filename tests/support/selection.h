@@ -15,6 +15,10 @@ void put_primary(const char *text);
 // receiver widget at once when the process owns it); empty otherwise.
 std::string primary();
 
+// The same two for the clipboard (what Ctrl+C copies).
+void put_clipboard(const char *text);
+std::string clipboard();
+
 // Reads a selection ("primary" or "clipboard") with `xclip -o` while the
 // event loop runs, so that this process can answer the request.  False when
 // xclip fails (no owner, nothing selected) or cannot be started.
