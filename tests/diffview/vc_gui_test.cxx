@@ -419,4 +419,19 @@ TEST_F(Git, RepositoryStartsNoProgram) {
   EXPECT_EQ(found, (std::vector<std::string>{"fsmonitor", "textconv", "command", "process"}));
 }
 
+// A partial clone lacks its blobs and would fetch them from its remote,
+// here a command.  The view refuses the fetch and says so.
+TEST_F(Git, PartialCloneFetchesNothing) {
+  std::string clone = dir + "/clone", mark = dir + "/fetched";
+  git({"config", "uploadpack.allowfilter", "true"});
+  run({"git", "clone", "-q", "--filter=blob:none", "--no-checkout", "file://" + repo, clone}, dir);
+  run({"git", "-C", clone, "config", "remote.origin.url", "ext::sh -c touch% " + mark}, dir);
+  run({"git", "-C", clone, "config", "protocol.ext.allow", "always"}, dir);
+  scratch::make_dir(clone + "/src");
+  scratch::write(clone + "/src/keep", "keep\n");
+  EXPECT_EQ(view.load((clone + "/src/keep").c_str(), ":"), 0);
+  expect_failed("git", "could not fetch");
+  EXPECT_NE(access(mark.c_str(), F_OK), 0);
+}
+
 } // namespace
