@@ -39,6 +39,10 @@ class Job {
   void choose_svn();
 
 public:
+  Job() = default;
+  Job(const Job &) = delete;  // command_ may point into path_
+  Job &operator=(const Job &) = delete;
+
   // Finds path's working copy and chooses the commands; rev null or empty
   // for none.  False when no working copy holds path.
   bool choose(const char *path, const char *rev, bool directory);

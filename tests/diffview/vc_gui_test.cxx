@@ -6,6 +6,7 @@
 
 #include <FL/x.H>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -45,6 +46,30 @@ protected:
     EXPECT_EQ(view.load(path.c_str(), path2), 1) << path;
     return diffrows::rows(view);
   }
+
+  // A table of views: each path and second path with its rows, in
+  // directory mode exactly for a directory.
+  struct View {
+    std::string path;
+    const char *path2;
+    Rows rows;
+  };
+  void expect_views(const std::vector<View> &cases) {
+    for (const View &c : cases) {
+      struct stat st;
+      bool directory = stat(c.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      EXPECT_EQ(load(c.path, c.path2), c.rows) << c.path << " " << (c.path2 ? c.path2 : "(null)");
+      EXPECT_EQ(view.directory(), directory) << c.path;
+    }
+  }
+
+  // A table of failures of prog: each leaves the view empty, not redrawn,
+  // after one alert that holds the error text.
+  struct Failure {
+    std::string path;
+    const char *path2, *error;
+  };
+  void expect_failures(const std::string &prog, const std::vector<Failure> &cases);
 };
 
 // The history of both repositories: revision one imports f.txt and keep,
@@ -163,6 +188,16 @@ void expect_failed(const std::string &prog, const std::string &error) {
   hooks::alerts.clear();
 }
 
+void VersionControl::expect_failures(const std::string &prog, const std::vector<Failure> &cases) {
+  for (const Failure &c : cases) {
+    view.clear_damage();
+    EXPECT_EQ(view.load(c.path.c_str(), c.path2), 0) << c.path;
+    EXPECT_EQ(view.num_lines(), 0);
+    EXPECT_FALSE(view.damage() & FL_DAMAGE_ALL);
+    expect_failed(prog, c.error);
+  }
+}
+
 // Subversion 1.7 and later keeps one .svn at the root of the working copy:
 // files and directories below it are found by the walk up.  The whole
 // working copy sits inside a git repository, which is farther away and
@@ -197,11 +232,7 @@ protected:
 
 TEST_F(SubversionBelowRoot, FileAndDirectoryViews) {
   const Rows status = {".|.", "..|..", "~|addd|*", "f.txt|f.txt|*", "keep|keep", "~|unk|*"};
-  struct Case {
-    std::string path;
-    const char *path2;
-    Rows rows;
-  } cases[] = {
+  expect_views({
     {sub + "/f.txt", nullptr, kAgainstBase},
     {sub + "/f.txt", ":", kAgainstBase},
     {sub + "/f.txt", ":1", kAgainstFirst},
@@ -211,11 +242,7 @@ TEST_F(SubversionBelowRoot, FileAndDirectoryViews) {
     // Against a revision: changed and added files; unknown ones are not
     // versioned and stay unmarked.
     {sub, ":1", {".|.", "..|..", "~|addd|*", "f.txt|f.txt|*", "keep|keep", "unk|unk"}},
-  };
-  for (const Case &c : cases) {
-    EXPECT_EQ(load(c.path, c.path2), c.rows) << c.path << " " << (c.path2 ? c.path2 : "(null)");
-    EXPECT_EQ(view.directory(), c.path == sub);
-  }
+  });
   scratch::Cwd here(sub);
   EXPECT_EQ(load("f.txt", ":1"), kAgainstFirst);
   EXPECT_EQ(load(".", ":1")[3], "f.txt|f.txt|*");
@@ -234,21 +261,11 @@ TEST_F(SubversionBelowRoot, WorkingCopyBelowANonAsciiName) {
 }
 
 TEST_F(SubversionBelowRoot, FailuresSayWhy) {
-  struct Case {
-    std::string path;
-    const char *path2, *error;
-  } cases[] = {
+  expect_failures("svn", {
     {sub + "/f.txt", ":nosuch", "Syntax error in revision argument 'nosuch'"},
     {sub, ":9", "No such revision 9"},
     {sub + "/unk", nullptr, "was not found"},
-  };
-  for (const Case &c : cases) {
-    view.clear_damage();
-    EXPECT_EQ(view.load(c.path.c_str(), c.path2), 0) << c.path;
-    EXPECT_EQ(view.num_lines(), 0);
-    EXPECT_FALSE(view.damage() & FL_DAMAGE_ALL);
-    expect_failed("svn", c.error);
-  }
+  });
 }
 
 // ":" alone is the base in the working copies found beside the path too.
@@ -308,11 +325,7 @@ protected:
 
 TEST_F(Git, FileView) {
   run({"git", "-C", repo, "worktree", "add", "-q", "--detach", dir + "/wt", "v1"}, dir);
-  struct Case {
-    std::string path;
-    const char *path2;
-    Rows rows;
-  } cases[] = {
+  expect_views({
     {src + "/main.c", nullptr, kAgainstBase},
     {src + "/main.c", ":", kAgainstBase},
     {src + "/main.c", ":HEAD~1", kAgainstFirst},
@@ -321,14 +334,8 @@ TEST_F(Git, FileView) {
     {src + "/keep", ":", {"keep$|keep$"}},
     {src + "/new.c", ":", {"~|n$|*"}},           // untracked
     {src + "/added", ":", {"~|a$|*"}},           // in the index only
-    {src + "/main.c", ":v1:", {}},               // not a revision: see below
     {dir + "/wt/src/main.c", ":", {"one$|one$", "two$|two$", "three$|three$"}},  // .git a file
-  };
-  for (const Case &c : cases) {
-    if (c.rows.empty()) continue;
-    EXPECT_EQ(load(c.path, c.path2), c.rows) << c.path << " " << (c.path2 ? c.path2 : "(null)");
-    EXPECT_FALSE(view.directory());
-  }
+  });
   scratch::Cwd here(src);
   EXPECT_EQ(load("main.c", ":HEAD~1"), kAgainstFirst);
 }
@@ -355,21 +362,11 @@ TEST_F(Git, DirectoryView) {
 }
 
 TEST_F(Git, FailuresSayWhy) {
-  struct Case {
-    std::string path;
-    const char *path2, *error;
-  } cases[] = {
+  expect_failures("git", {
     {src + "/main.c", ":nosuch", "fatal: Not a valid object name nosuch"},
     {src, ":nosuch", "fatal: Not a valid object name nosuch"},
     {src + "/main.c", ":-p", "fatal:"},  // never read as an option
-  };
-  for (const Case &c : cases) {
-    view.clear_damage();
-    EXPECT_EQ(view.load(c.path.c_str(), c.path2), 0) << c.path;
-    EXPECT_EQ(view.num_lines(), 0);
-    EXPECT_FALSE(view.damage() & FL_DAMAGE_ALL);
-    expect_failed("git", c.error);
-  }
+  });
   // Without git on PATH: the command alone.
   std::string empty = dir + "/nobin";
   scratch::make_dir(empty);
