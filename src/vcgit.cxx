@@ -147,8 +147,8 @@ void sort_entry(Compare &cmp, const Entry &e) {
   } else if (e.mode == "120000") {
     if (!S_ISLNK(st.st_mode) || st.st_size != e.size) cmp.differ.push_back(&e);
     else cmp.links.push_back(&e);
-  } else if (!S_ISREG(st.st_mode) || st.st_size != e.size) {
-    cmp.differ.push_back(&e);
+  } else if (!S_ISREG(st.st_mode) || st.st_size != e.size || access(p.c_str(), R_OK) != 0) {
+    cmp.differ.push_back(&e);  // an unreadable file would fail the whole hashing
   } else {
     cmp.hash.push_back(&e);
   }

@@ -431,4 +431,15 @@ TEST_F(Git, PartialCloneFetchesNothing) {
   EXPECT_NE(access(mark.c_str(), F_OK), 0);
 }
 
+// A working file that cannot be read counts as changed; the rest of the
+// directory is still compared.
+TEST_F(Git, UnreadableFileIsChanged) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ASSERT_EQ(chmod((src + "/sub2/x").c_str(), 0), 0);
+  Rows rows = load(src, ":");
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[11], "sub2|sub2|*");
+  EXPECT_EQ(rows[5], "main.c|main.c|*");
+}
+
 } // namespace
