@@ -93,10 +93,10 @@ bool Job::choose(const char *path, const char *rev, bool directory) {
   directory_ = directory;
   place_ = find(path, directory);
   if (place_.system == CVS) choose_cvs();
-  if (place_.system == SVN) choose_svn();
-  if (place_.system != GIT && command_.setup.dir == 0)
-    command_.argv.insert(command_.argv.end(), {"--", path_});
-  return chosen();
+  else if (place_.system == SVN) choose_svn();
+  else return chosen();  // git's commands are its own; none at all
+  if (!command_.setup.dir) command_.argv.insert(command_.argv.end(), {"--", path_});
+  return true;
 }
 
 bool Job::run(platform::Reader *diff) {

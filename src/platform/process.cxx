@@ -211,7 +211,7 @@ int finish_reader(Reader *reader, std::string *errors) {
     close(reader->err);
   }
   reader->err = -1;
-  int status = reader->pid > 0 ? wait_exit(reader->pid) : -1;
+  int status = reader->pid > 0 ? wait_exit(reader->pid) : 0;
   reader->pid = -1;
   return status;
 }

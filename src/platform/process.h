@@ -57,7 +57,7 @@ enum { READER_ERROR_LINES = 10 };
 // Closes the output pipe, reads the child's standard error to its end
 // (keeping its first READER_ERROR_LINES lines in *errors, each ending in a
 // newline, when errors is not null) and reaps the child; returns what
-// wait_exit returns.
+// wait_exit returns, or 0 for a reader with no child behind its stream.
 int finish_reader(Reader *reader, std::string *errors = 0);
 
 // The command as one line of text, for messages.
