@@ -81,9 +81,24 @@ vcrun::Command command(const std::string &dir, std::initializer_list<std::string
 
 namespace {
 
+// The revision to compare with: rev, or HEAD for an empty one, or "" when
+// HEAD has no commit yet and nothing came before the working files.  False
+// after an alert.
+bool resolve(const std::string &dir, const std::string &rev, std::string *out) {
+  *out = rev;
+  if (!rev.empty()) return true;
+  vcrun::Command head = command(dir, {"rev-parse", "--verify", "--quiet", "HEAD"});
+  head.accept = 1;  // no such commit
+  std::string oid;
+  if (!vcrun::capture(head, &oid)) return false;
+  if (!oid.empty()) *out = "HEAD";
+  return true;
+}
+
 // The object of path's file as of rev: false after an alert; *oid stays
 // empty when rev has no file there.
 bool blob_of(const char *path, const std::string &rev, std::string *oid) {
+  if (rev.empty()) return true;
   std::string out;
   vcrun::Command ls = command(dir_of(path), {"ls-tree", "-z", "--end-of-options", rev, "--",
                                               std::string("./") + base_of(path)});
@@ -101,8 +116,8 @@ bool blob_of(const char *path, const std::string &rev, std::string *oid) {
 } // namespace
 
 bool file_diff(const char *path, const std::string &rev, std::string *out) {
-  std::string oid;
-  if (!blob_of(path, rev, &oid)) return false;
+  std::string oid, since;
+  if (!resolve(dir_of(path), rev, &since) || !blob_of(path, since, &oid)) return false;
   vcrun::Command diff;
   diff.argv = {"diff", "-u", "--", oid.empty() ? "/dev/null" : "-", path};
   diff.accept = 1;  // the files differ
@@ -192,6 +207,7 @@ bool compare_links(Compare &cmp) {
 // The entries of rev below dir, with the ones whose working copy differs.
 bool old_side(const char *dir, const std::string &rev, std::vector<Entry> *entries,
               std::vector<const Entry *> *differ) {
+  if (rev.empty()) return true;
   std::string out;
   if (!vcrun::capture(command(dir, {"ls-tree", "-r", "-l", "-z", "--end-of-options", rev}), &out))
     return false;
@@ -212,7 +228,8 @@ bool old_side(const char *dir, const std::string &rev, std::vector<Entry> *entri
 bool changes(const char *dir, const std::string &rev, Changes *c) {
   std::vector<Entry> entries;
   std::vector<const Entry *> differ;
-  if (!old_side(dir, rev, &entries, &differ)) return false;
+  std::string since;
+  if (!resolve(dir, rev, &since) || !old_side(dir, since, &entries, &differ)) return false;
   std::set<std::string> old_paths, old_tops;
   for (const Entry &e : entries) {
     old_paths.insert(e.path);

@@ -19,7 +19,8 @@ namespace vcgit {
 vcrun::Command command(const std::string &dir, std::initializer_list<std::string> args);
 
 // The unified diff of the working file path against the file as of rev
-// (every line added when rev lacks it), in *out.  False after an alert.
+// (every line added when rev lacks it), in *out.  An empty rev is HEAD, or
+// nothing at all before the first commit.  False after an alert.
 bool file_diff(const char *path, const std::string &rev, std::string *out);
 
 // The entries of a directory that changed since a revision, by name.
@@ -29,7 +30,8 @@ struct Changes {
   std::set<std::string> left_only;   // deleted
 };
 
-// What changed in the working directory dir since rev; false after an alert.
+// What changed in the working directory dir since rev (empty: as above);
+// false after an alert.
 bool changes(const char *dir, const std::string &rev, Changes *c);
 
 // Marks the rows of a directory listing with c.

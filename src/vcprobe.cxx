@@ -100,11 +100,10 @@ bool Job::choose(const char *path, const char *rev, bool directory) {
 }
 
 bool Job::run(platform::Reader *diff) {
-  std::string rev = rev_.empty() ? "HEAD" : rev_;
   bool ok;
   if (place_.system != GIT) ok = vcrun::capture(command_, &out_);
-  else if (directory_) ok = vcgit::changes(path_.c_str(), rev, &changes_);
-  else ok = vcgit::file_diff(path_.c_str(), rev, &out_);
+  else if (directory_) ok = vcgit::changes(path_.c_str(), rev_, &changes_);
+  else ok = vcgit::file_diff(path_.c_str(), rev_, &out_);
   if (!ok) return false;
   diff->pid = -1;
   diff->err = -1;

@@ -442,4 +442,16 @@ TEST_F(Git, UnreadableFileIsChanged) {
   EXPECT_EQ(rows[5], "main.c|main.c|*");
 }
 
+// Before the first commit there is nothing to compare with: every file is
+// new.  A revision still has to exist.
+TEST_F(VersionControl, GitBeforeTheFirstCommit) {
+  std::string repo = dir + "/fresh";
+  run({"git", "init", "-q", repo}, dir);
+  scratch::write(repo + "/f", "a\nb\n");
+  EXPECT_EQ(load(repo + "/f", ":"), (Rows{"~|a$|*", "~|b$|*"}));
+  EXPECT_EQ(load(repo, nullptr), (Rows{".|.", "..|..", ".git|.git", "~|f|*"}));
+  EXPECT_EQ(view.load((repo + "/f").c_str(), ":HEAD"), 0);
+  expect_failed("git", "HEAD");
+}
+
 } // namespace
