@@ -4,6 +4,7 @@
 
 #include "platform/process.h"
 #include "uihooks.h"
+#include "vcprobe.h"
 
 #include <FL/filename.H>
 #include <FL/fl_draw.H>
@@ -35,6 +36,7 @@ struct Plan {
   std::string composed;  // a directory joined with a base name
   bool directory = false;
   const char *second = 0;  // the right-hand file, or the directory to list
+  vc::Job vc;              // a version-control view
 
   Plan() { argv[0] = 0; }
   void add(const char *a) {
@@ -54,12 +56,6 @@ std::string join(const char *dir, const char *name) {
 }
 
 bool is_dir(const char *p) { return fl_filename_isdir(p) != 0; }
-
-// An entry of that name exists, of any kind.
-bool exists(const char *p) {
-  struct stat st;
-  return lstat(p, &st) == 0;
-}
 
 bool starts(const char *s, const char *prefix) {
   return strncmp(s, prefix, strlen(prefix)) == 0;
@@ -109,56 +105,11 @@ void choose_pair(const char *path, const char *path2, Plan *plan) {
   }
 }
 
-void add_revision(const char *rev, Plan *plan) {
-  if (!rev) return;
-  plan->add("-r");
-  plan->add(rev);
-}
-
-// A working directory: cvs diff or svn status on it.
-bool choose_vc_dir(const char *path, const char *rev, Plan *plan) {
-  if (exists(join(path, "CVS").c_str())) {
-    plan->add("cvs");
-    plan->add("diff");
-    add_revision(rev, plan);
-    plan->add("-u");
-    return true;
-  }
-  if (!exists(join(path, ".svn").c_str())) return false;
-  plan->add("svn");
-  plan->add("status");
-  plan->add("-N");
-  add_revision(rev, plan);
-  return true;
-}
-
-// A working file: cvs diff or svn diff on it, by what sits beside it.
-bool choose_vc_file(const char *path, const char *rev, Plan *plan) {
-  const char *slash = strrchr(path, '/');
-  std::string dir(path, slash ? slash + 1 - path : 0);  // a bare name: here
-  if (exists((dir + "CVS").c_str())) {
-    plan->add("cvs");
-    plan->add("-ql");
-    plan->add("diff");
-    add_revision(rev, plan);
-    plan->add("-u");
-    return true;
-  }
-  if (!exists((dir + ".svn").c_str())) return false;
-  plan->add("svn");
-  plan->add("diff");
-  add_revision(rev, plan);
-  return true;
-}
-
-// A working copy of cvs or subversion against its repository, the working
-// copy itself as the second input; false when neither is found.
+// A working copy of cvs, subversion or git against a revision, the working
+// copy itself as the second input; false when none holds path.
 bool choose_vc(const char *path, const char *rev, Plan *plan) {
   plan->directory = is_dir(path);
-  bool found = plan->directory ? choose_vc_dir(path, rev, plan) : choose_vc_file(path, rev, plan);
-  if (!found) return false;
-  plan->add("--");
-  plan->add(path);
+  if (!plan->vc.choose(path, rev, plan->directory)) return false;
   plan->second = path;
   return true;
 }
@@ -523,7 +474,9 @@ int DiffView::load(const char *path, const char *path2) {
     return 0;
   }
   platform::Reader diff;
-  if (!platform::spawn_reader(plan.argv, true, &diff)) {
+  if (plan.vc.chosen()) {
+    if (!plan.vc.run(&diff)) return 0;  // it said why
+  } else if (!platform::spawn_reader(plan.argv, true, &diff)) {
     alert_command(plan.argv);
     return 0;
   }
@@ -531,6 +484,7 @@ int DiffView::load(const char *path, const char *path2) {
   int ok = directory_ ? load_directory(*this, &diff, path, plan.second)
                       : load_file(*this, &diff, plan.second);
   if (!ok) return 0;
+  plan.vc.mark(*this);
   measure();
   return 1;
 }

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,30 +29,52 @@ struct Lookup {
   std::string name, pathvar, found;
 };
 
-// The environment with LC_ALL=C in place of any LC_ALL of our own.
-std::vector<char *> c_locale_env() {
+// The variable that an environment entry sets: its text before '='.
+bool names(const char *entry, const std::string &name) {
+  return strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=';
+}
+
+std::string name_of(const std::string &entry) { return entry.substr(0, entry.find('=')); }
+
+// Our environment as setup changes it: LC_ALL in the children's locale in
+// place of any LC_ALL of our own, and no LANGUAGE (which outside the plain C
+// locale would still choose the language of messages); then each
+// "NAME=value" set and each "NAME" removed.  The strings live in *store.
+std::vector<char *> child_env(const ReaderSetup &setup, std::vector<std::string> *store) {
+  std::vector<std::string> changes = setup.env;
+  if (setup.c_locale)
+    changes.insert(changes.begin(), {std::string("LC_ALL=") + child_locale(), "LANGUAGE"});
+  store->clear();
+  for (char **e = environ; *e; e++) {
+    bool replaced = false;
+    for (const std::string &c : changes) replaced = replaced || names(*e, name_of(c));
+    if (!replaced) store->push_back(*e);
+  }
+  for (const std::string &c : changes)
+    if (c.find('=') != std::string::npos) store->push_back(c);
   std::vector<char *> env;
-  for (char **e = environ; *e; e++)
-    if (strncmp(*e, "LC_ALL=", 7) != 0) env.push_back(*e);
-  static char lc_all[] = "LC_ALL=C";
-  env.push_back(lc_all);
+  for (std::string &s : *store) env.push_back(&s[0]);
   env.push_back(0);
   return env;
 }
 
-// Starts argv with the given descriptors as standard output and error (-1:
-// /dev/null), standard input on /dev/null, and nothing else open.
-int start(const char *const argv[], int out_fd, int err_fd, char *const *envp, pid_t *pid) {
+// Starts argv with the given descriptors as standard input, output and
+// error (-1: /dev/null), in directory dir (null: ours), and nothing else
+// open.
+int start(const char *const argv[], int in_fd, int out_fd, int err_fd, const char *dir,
+          char *const *envp, pid_t *pid) {
   std::string path;
   if (!argv || !argv[0] || !find_program(argv[0], &path)) return ENOENT;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  if (in_fd >= 0) posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
+  else posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
   else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   if (err_fd >= 0) posix_spawn_file_actions_adddup2(&fa, err_fd, 2);
   else posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+  if (dir) posix_spawn_file_actions_addchdir_np(&fa, dir);
   int err = posix_spawn(pid, path.c_str(), &fa, 0, const_cast<char *const *>(argv), envp);
   posix_spawn_file_actions_destroy(&fa);
   return err;
@@ -91,7 +114,7 @@ bool find_program(const char *prog, std::string *path) {
 
 pid_t spawn_quiet(const char *const argv[]) {
   pid_t pid;
-  int err = start(argv, -1, -1, environ, &pid);
+  int err = start(argv, -1, -1, -1, 0, environ, &pid);
   if (err) {
     errno = err;
     return -1;
@@ -131,7 +154,23 @@ void drain_errors(int fd, std::string *errors) {
 
 } // namespace
 
+const char *child_locale() {
+  static const char *name = 0;
+  if (!name) {
+    locale_t l = newlocale(LC_ALL_MASK, "C.UTF-8", 0);
+    name = l ? "C.UTF-8" : "C";
+    if (l) freelocale(l);
+  }
+  return name;
+}
+
 bool spawn_reader(const char *const argv[], bool c_locale, Reader *reader) {
+  ReaderSetup setup;
+  setup.c_locale = c_locale;
+  return spawn_reader(argv, setup, reader);
+}
+
+bool spawn_reader(const char *const argv[], const ReaderSetup &setup, Reader *reader) {
   reader->pid = -1;
   reader->out = 0;
   reader->err = -1;
@@ -147,9 +186,9 @@ bool spawn_reader(const char *const argv[], bool c_locale, Reader *reader) {
   // Standard error is read only once the output has ended: room for a
   // chatty child, so that it cannot block on it before then.
   fcntl(efds[0], F_SETPIPE_SZ, 1 << 20);
-  std::vector<char *> env;
-  if (c_locale) env = c_locale_env();
-  int err = start(argv, fds[1], efds[1], c_locale ? env.data() : environ, &reader->pid);
+  std::vector<std::string> store;
+  std::vector<char *> env = child_env(setup, &store);
+  int err = start(argv, setup.in, fds[1], efds[1], setup.dir, env.data(), &reader->pid);
   close(fds[1]);
   close(efds[1]);
   reader->err = efds[0];
@@ -172,7 +211,7 @@ int finish_reader(Reader *reader, std::string *errors) {
     close(reader->err);
   }
   reader->err = -1;
-  int status = reader->pid > 0 ? wait_exit(reader->pid) : -1;
+  int status = reader->pid > 0 ? wait_exit(reader->pid) : 0;
   reader->pid = -1;
   return status;
 }

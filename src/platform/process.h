@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace platform {
 
@@ -29,9 +30,25 @@ struct Reader {
   int err;  // our end of the standard-error pipe, -1 when closed
 };
 
-// Starts argv[0] with standard input on /dev/null, standard output on a
-// pipe and standard error on a second pipe; c_locale adds LC_ALL=C to its
-// environment.  False with errno set when it cannot be started.
+// The locale that children read by the loader run in: "C.UTF-8" where the
+// system has it (English messages, byte order, any path), else "C".
+const char *child_locale();
+
+// How a reader child starts, beyond its command.
+struct ReaderSetup {
+  bool c_locale = false;         // LC_ALL=child_locale() in its environment
+  int in = -1;                   // its standard input; -1 for /dev/null
+  const char *dir = 0;           // its working directory; null for ours
+  std::vector<std::string> env;  // "NAME=value" set, or "NAME" removed
+};
+
+// Starts argv[0] with standard input as setup says, standard output on a
+// pipe and standard error on a second pipe.  False with errno set when it
+// cannot be started.
+bool spawn_reader(const char *const argv[], const ReaderSetup &setup, Reader *reader);
+
+// The same with standard input on /dev/null and, when c_locale is set,
+// LC_ALL=child_locale().
 bool spawn_reader(const char *const argv[], bool c_locale, Reader *reader);
 
 // How many lines of a child's standard error finish_reader keeps.
@@ -40,7 +57,7 @@ enum { READER_ERROR_LINES = 10 };
 // Closes the output pipe, reads the child's standard error to its end
 // (keeping its first READER_ERROR_LINES lines in *errors, each ending in a
 // newline, when errors is not null) and reaps the child; returns what
-// wait_exit returns.
+// wait_exit returns, or 0 for a reader with no child behind its stream.
 int finish_reader(Reader *reader, std::string *errors = 0);
 
 // The command as one line of text, for messages.

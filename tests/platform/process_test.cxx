@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -117,12 +118,47 @@ TEST(Process, ProgramsComeFromAbsolutePathEntriesOnly) {
   scratch::remove_tree(dir);
 }
 
-// LC_ALL=C replaces whatever LC_ALL we run under, once.
-TEST(Process, ReaderLocaleIsC) {
+// The children's locale replaces whatever LC_ALL we run under, once, and
+// LANGUAGE goes, which would otherwise still pick the messages' language:
+// C.UTF-8 where the system has it, C elsewhere.
+TEST(Process, ReaderLocale) {
+  locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", 0);
+  EXPECT_STREQ(platform::child_locale(), utf8 ? "C.UTF-8" : "C");
+  if (utf8) freelocale(utf8);
   scratch::Env env;
   env.set("LC_ALL", "it_IT.UTF-8");
-  EXPECT_EQ(read_child("env | grep '^LC_ALL='", true), "LC_ALL=C\n");
-  EXPECT_EQ(read_child("env | grep '^LC_ALL='", false), "LC_ALL=it_IT.UTF-8\n");
+  env.set("LANGUAGE", "it");
+  EXPECT_EQ(read_child("env | grep '^LC_ALL=\\|^LANGUAGE='", true),
+            std::string("LC_ALL=") + platform::child_locale() + "\n");
+  EXPECT_EQ(read_child("env | grep '^LC_ALL=\\|^LANGUAGE=' | sort", false),
+            "LANGUAGE=it\nLC_ALL=it_IT.UTF-8\n");
+}
+
+// A reader child's standard input can be another child's output, and it
+// can start in another directory with variables set and removed.
+TEST(Process, ReaderSetup) {
+  std::string dir = scratch::make_dir();
+  scratch::Env env;
+  env.set("TREVALO_GONE", "x");
+  env.set("TREVALO_KEPT", "k");
+  const char *first[] = {"/bin/sh", "-c", "printf 'one\\ntwo\\n'", 0};
+  platform::Reader feeder, r;
+  ASSERT_TRUE(platform::spawn_reader(first, false, &feeder));
+  platform::ReaderSetup setup;
+  setup.in = fileno(feeder.out);
+  setup.dir = dir.c_str();
+  setup.env = {"TREVALO_GONE", "TREVALO_NEW=n"};
+  const char *second[] = {"/bin/sh", "-c",
+                          "cat; pwd; echo \"${TREVALO_GONE-unset} $TREVALO_KEPT $TREVALO_NEW\"", 0};
+  ASSERT_TRUE(platform::spawn_reader(second, setup, &r));
+  std::string out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, r.out)) out += buf;
+  EXPECT_EQ(platform::finish_reader(&r), 0);
+  EXPECT_EQ(platform::finish_reader(&feeder), 0);
+  EXPECT_EQ(out, "one\ntwo\n" + dir + "\nunset k n\n");
+  EXPECT_TRUE(scratch::no_children());
+  scratch::remove_tree(dir);
 }
 
 // Closing a reader early still reaps its child.

@@ -1,0 +1,53 @@
+// Version-control commands run to their end, and their failures told.
+#include "vcrun.h"
+
+#include "uihooks.h"
+
+namespace vcrun {
+
+namespace {
+
+// "Diff command failed!" with the command as one line, then what it said.
+void alert_failed(const Command &c, const std::string &errors) {
+  std::string msg = "Diff command failed!\n\n" + platform::command_line(c.args().data());
+  if (!errors.empty()) msg += "\n\n" + errors.substr(0, errors.size() - 1);  // its last newline
+  uihooks.alert(msg.c_str());
+}
+
+} // namespace
+
+std::vector<const char *> Command::args() const {
+  std::vector<const char *> v;
+  for (const std::string &a : argv) v.push_back(a.c_str());
+  v.push_back(0);
+  return v;
+}
+
+bool start(const Command &c, platform::Reader *r) {
+  if (platform::spawn_reader(c.args().data(), c.setup, r)) return true;
+  alert_failed(c, "");
+  return false;
+}
+
+void read_all(platform::Reader *r, std::string *out) {
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, r->out)) > 0) out->append(buf, n);
+}
+
+bool finish(const Command &c, platform::Reader *r) {
+  std::string errors;
+  int status = platform::finish_reader(r, &errors);
+  if (c.accept < 0 || (status >= 0 && status <= c.accept)) return true;
+  alert_failed(c, errors);
+  return false;
+}
+
+bool capture(const Command &c, std::string *out) {
+  platform::Reader r;
+  if (!start(c, &r)) return false;
+  read_all(&r, out);
+  return finish(c, &r);
+}
+
+} // namespace vcrun
