@@ -8,7 +8,6 @@
 
 #include <FL/fl_draw.H>
 
-#include <set>
 #include <vector>
 
 #include "FileInfo.h"
@@ -63,11 +62,18 @@ void parsefilter(const char *text) {
 
 namespace {
 
-// What one pass keeps across its directories: the directories it entered,
-// so that a directory reached a second way (a link) is not walked again.
+// What one pass keeps across its directories: the directories from its
+// root down to the one being walked.  A link may lead to any directory, and
+// it is followed, except back to one of these: that would never end.
 struct Pass {
-  std::set<platform::DirId> entered;
+  std::vector<platform::DirId> open;
 };
+
+bool is_open(const Pass &pass, const platform::DirId &id) {
+  for (const platform::DirId &o : pass.open)
+    if (o.dev == id.dev && o.ino == id.ino) return true;
+  return false;
+}
 
 // Exclusion: a pattern in the name or in the relative prefix.  The globals
 // are read at each call: a search started inside the walk replaces them.
@@ -132,7 +138,8 @@ void walk(const std::string &path, bool subdirs, const std::string &rel, bool co
     open_failed(path);
     return;
   }
-  if (!pass.entered.insert(id).second) return;  // reached before another way
+  if (is_open(pass, id)) return;  // an ancestor, reached again through a link
+  pass.open.push_back(id);
   for (const platform::DirEntry &e : entries) {
     if (excluded(e.name.c_str(), rel)) continue;
     if (e.kind == platform::KIND_DIR && subdirs) {
@@ -143,6 +150,7 @@ void walk(const std::string &path, bool subdirs, const std::string &rel, bool co
     if (collect) collect_file(e.name, path, rel);
     else compare_file(e, path, rel);
   }
+  pass.open.pop_back();
 }
 
 int passDepth = 0;  // passes running, more than one when started inside a walk
