@@ -16,6 +16,7 @@
 #include "comparequeue.h"
 #include "fileindex.h"
 #include "platform/dirlist.h"
+#include "searchprogress.h"
 #include "uihooks.h"
 
 UImain *UI = 0;
@@ -62,10 +63,16 @@ void parsefilter(const char *text) {
 
 namespace {
 
-// What one pass keeps across its directories: the directories from its
-// root down to the one being walked.  A link may lead to any directory, and
-// it is followed, except back to one of these: that would never end.
+// Searches begun by the run button.  A search begun inside the walk of
+// another one wins: the older walk stops at its next event check.
+unsigned searchRuns = 0;
+
+// What one pass keeps across its directories: the search it belongs to, and
+// the directories from its root down to the one being walked.  A link may
+// lead to any directory, and it is followed, except back to one of these:
+// that would never end.
 struct Pass {
+  unsigned run;
   std::vector<platform::DirId> open;
 };
 
@@ -119,38 +126,53 @@ void open_failed(const std::string &path) {
   uihooks.alert(msg);
 }
 
-// Lets the toolkit run, once per directory.  Every comparison asked for so
-// far is recorded first, so whatever runs in there sees a finished state.
-void let_events_run() {
+// Lets the toolkit run, at each directory and every 100 ms in between.
+// Every comparison asked for so far is recorded first, so whatever runs in
+// there sees a finished state.  False when a newer search ran in there: the
+// table is no longer this walk's to touch.
+bool let_events_run(const Pass &pass) {
   comparequeue_finish();
+  progress_at_check();
   if (!uihooks.check()) {  // every window is closed: the user is done
     comparequeue_stop();
     exit(0);
   }
+  return pass.run == searchRuns;
 }
 
-void walk(const std::string &path, bool subdirs, const std::string &rel, bool collect,
+bool walk(const std::string &path, bool subdirs, const std::string &rel, bool collect,
+          Pass &pass);
+
+// One entry of a directory; false when the walk must stop.
+bool walk_entry(const platform::DirEntry &e, const std::string &path, bool subdirs,
+                const std::string &rel, bool collect, Pass &pass) {
+  if (progress_check_due() && !let_events_run(pass)) return false;
+  if (excluded(e.name.c_str(), rel)) return true;
+  if (e.kind == platform::KIND_DIR && subdirs)
+    return walk(path + "/" + e.name, subdirs, rel + e.name + "/", collect, pass);
+  progressFiles++;
+  if (collect) collect_file(e.name, path, rel);
+  else compare_file(e, path, rel);
+  return true;
+}
+
+// One directory and all below it; false when the walk must stop.
+bool walk(const std::string &path, bool subdirs, const std::string &rel, bool collect,
           Pass &pass) {
-  let_events_run();
+  if (!let_events_run(pass)) return false;
   std::vector<platform::DirEntry> entries;
   platform::DirId id;
   if (!platform::list_dir(path, &entries, &id)) {
     open_failed(path);
-    return;
+    return true;
   }
-  if (is_open(pass, id)) return;  // an ancestor, reached again through a link
+  if (is_open(pass, id)) return true;  // an ancestor, reached again through a link
   pass.open.push_back(id);
-  for (const platform::DirEntry &e : entries) {
-    if (excluded(e.name.c_str(), rel)) continue;
-    if (e.kind == platform::KIND_DIR && subdirs) {
-      walk(path + "/" + e.name, subdirs, rel + e.name + "/", collect, pass);
-      continue;
-    }
-    progressFiles++;
-    if (collect) collect_file(e.name, path, rel);
-    else compare_file(e, path, rel);
-  }
+  bool going = true;
+  for (size_t i = 0; going && i < entries.size(); i++)
+    going = walk_entry(entries[i], path, subdirs, rel, collect, pass);
   pass.open.pop_back();
+  return going;
 }
 
 int passDepth = 0;  // passes running, more than one when started inside a walk
@@ -158,7 +180,7 @@ int passDepth = 0;  // passes running, more than one when started inside a walk
 } // namespace
 
 void scandir(const char *path, bool subdirs, const char *relprefix, bool collect) {
-  Pass pass;
+  Pass pass{searchRuns, {}};
   passDepth++;
   walk(path, subdirs, relprefix, collect, pass);
   comparequeue_finish();
@@ -167,20 +189,32 @@ void scandir(const char *path, bool subdirs, const char *relprefix, bool collect
 
 // ---- The search driver and the result list ----
 
+// Both passes of the search run; false when a newer one began meanwhile.
+static bool walk_both(unsigned run) {
+  // The walk lets events run, which may edit the fields: it works on copies.
+  std::string first = UI->finput->value();
+  scandir(first.c_str(), UI->cSubdir1->value() == 1, "", true);
+  if (run != searchRuns) return false;
+  std::string second = UI->foutput->value();
+  scandir(second.c_str(), UI->cSubdir2->value() == 1, "", false);
+  return run == searchRuns;
+}
+
 void fillfilelist() {
+  unsigned run = ++searchRuns;
   fl_cursor(FL_CURSOR_WAIT, FL_BLACK, FL_WHITE);
   uihooks.check();
+  if (run != searchRuns) return;  // a newer search ran in there and is listed
   onlydiff = UI->cOnlyDiff->value() == 1;
   nocase = UI->cNoCase->value() == 1;
   projmode = UI->bProject->value() == 1;
   clearfilelist();
+  lineMapCount = 0;  // until the listing, no line opens a pair
   progressFiles = progressCompared = 0;
   parsefilter(UI->iFilter->value());
-  // The walk lets events run, which may edit the fields: it works on copies.
-  std::string first = UI->finput->value();
-  scandir(first.c_str(), UI->cSubdir1->value() == 1, "", true);
-  std::string second = UI->foutput->value();
-  scandir(second.c_str(), UI->cSubdir2->value() == 1, "", false);
+  progress_begin();
+  if (!walk_both(run)) return;  // the newer search has listed its own result
+  progress_end();
   printresult();
   fl_cursor(FL_CURSOR_DEFAULT, FL_BLACK, FL_WHITE);
   uihooks.check();
