@@ -13,6 +13,7 @@
 
 #include "FileInfo.h"
 #include "search.h"
+#include "searchprogress.h"
 #include "support/hooks.h"
 #include "support/trees.h"
 
@@ -292,6 +293,40 @@ TEST_F(WalkTest, EventsRunOncePerDirectoryEntered) {
   hooks::pump = count_check;
   trees::run(search);
   EXPECT_EQ(checks, 4 + 2);
+}
+
+long long clock_ms = 0, clock_step = 0;
+long long stepping_clock() { return clock_ms += clock_step; }
+std::vector<long> files_at_check;
+int note_files() {
+  files_at_check.push_back(progressFiles);
+  return 1;
+}
+
+TEST_F(WalkTest, EventsAlsoRunWithinADirectoryOnceTimeHasPassed) {
+  std::vector<std::string> tree;
+  for (int f = 0; f < 200; f++) tree.push_back("big/f" + std::to_string(f) + "=1");
+  a.build(tree);
+  progressClock = stepping_clock;
+  hooks::pump = note_files;
+  // Each read of the clock 10 ms after the one before, or no time at all.
+  for (long long step : {0, 10}) {
+    clock_step = step;
+    files_at_check.clear();
+    progressFiles = 0;
+    trees::run(search);
+    // Checks: the first root, big/, the second root; and with time passing
+    // more in the middle of big/.
+    std::vector<long> starts = {0, 0, 200}, within;
+    for (long f : files_at_check)
+      if (f > 0 && f < 200) within.push_back(f);
+    if (step == 0) {
+      EXPECT_EQ(files_at_check, starts);
+    } else {
+      EXPECT_FALSE(within.empty());
+      EXPECT_EQ(files_at_check.size(), starts.size() + within.size());
+    }
+  }
 }
 
 TEST_F(WalkTest, MissingRootsAlertAndContributeNothing) {
