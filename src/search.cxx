@@ -16,6 +16,7 @@
 #include "comparequeue.h"
 #include "fileindex.h"
 #include "platform/dirlist.h"
+#include "printable.h"
 #include "searchprogress.h"
 #include "uihooks.h"
 
@@ -241,19 +242,31 @@ void add_line(const char *line, int i, int j) {
   lineMapCount = n;
 }
 
+// The shown forms of a record's relative prefix and name, or of a copy's.
+struct Shown {
+  std::string keepRel, keepName;
+  const char *rel, *name;
+  Shown(const char *r, const char *n)
+    : rel(printable(r, &keepRel)), name(printable(n, &keepName)) {}
+};
+
 void list_record(int i, const char *p1, const char *p2) {
   const FileInfo *r = fiAry[i];
   char line[2048];
   if (r->foundCount == 0) {
-    snprintf(line, sizeof line, "@B50%s%s%s %s", p1, r->relDir, r->name, "non presente");
-    if (!onlydiff) add_line(line, i, -1);
+    if (onlydiff) return;
+    Shown file(r->relDir, r->name);
+    snprintf(line, sizeof line, "@B50%s%s%s %s", p1, file.rel, file.name, "non presente");
+    add_line(line, i, -1);
     return;
   }
+  Shown file(r->relDir, r->name);
   for (int j = 0; j < r->foundCount; j++) {
     if (r->foundSame[j] && onlydiff) continue;
+    Shown copy(r->foundRelDir[j], r->foundName[j]);
     snprintf(line, sizeof line, r->foundSame[j] ? "%s%s%s %s %s%s%s" : "@B3%s%s%s %s %s%s%s", p1,
-             r->relDir, r->name, r->foundSame[j] ? "copia di" : "differente da", p2,
-             r->foundRelDir[j], r->foundName[j]);
+             file.rel, file.name, r->foundSame[j] ? "copia di" : "differente da", p2, copy.rel,
+             copy.name);
     add_line(line, i, j);
   }
 }
@@ -293,19 +306,21 @@ bool diffrequest(bool files, std::string *left, std::string *right, std::string 
   const FileInfo *r = fiAry[FileLine[n]];
   int j = FoundLine[n];
   if (!r || j >= r->foundCount) return false;
+  Shown file(r->relDir, r->name);
   if (j < 0) {
-    snprintf(buf, sizeof buf, "%s%s %s", r->relDir, r->name, "non presente");
+    snprintf(buf, sizeof buf, "%s%s %s", file.rel, file.name, "non presente");
     uihooks.alert(buf);
     return false;
   }
   *left = std::string(r->dir) + "/" + r->name;
   *right = std::string(r->foundDir[j]) + "/" + r->foundName[j];
+  Shown copy(r->foundRelDir[j], r->foundName[j]);
   if (projmode)
-    snprintf(buf, sizeof buf, "%s-1/%s%s -vs- %s-2/%s%s", "PROG", r->relDir, r->name, "PROG",
-             r->foundRelDir[j], r->foundName[j]);
+    snprintf(buf, sizeof buf, "%s-1/%s%s -vs- %s-2/%s%s", "PROG", file.rel, file.name, "PROG",
+             copy.rel, copy.name);
   else
-    snprintf(buf, sizeof buf, "%s/%s%s -vs- %s/%s%s", "PROG", r->relDir, r->name, "LIBR",
-             r->foundRelDir[j], r->foundName[j]);
+    snprintf(buf, sizeof buf, "%s/%s%s -vs- %s/%s%s", "PROG", file.rel, file.name, "LIBR",
+             copy.rel, copy.name);
   *title = buf;
   return true;
 }
