@@ -107,10 +107,11 @@ void collect_file(const std::string &name, const std::string &path, const std::s
   fiAryCount++;
 }
 
-void compare_file(const platform::DirEntry &e, const std::string &path, const std::string &rel) {
+// False when no record matches the entry.
+bool compare_file(const platform::DirEntry &e, const std::string &path, const std::string &rel) {
   std::vector<int> matches;
   fileindex_lookup(e.name.c_str(), rel.c_str(), &matches);
-  if (matches.empty()) return;
+  if (matches.empty()) return false;
   std::string second = path + "/" + e.name;
   for (int k : matches) {
     std::string first = std::string(fiAry[k]->dir) + "/" + fiAry[k]->name;
@@ -119,6 +120,7 @@ void compare_file(const platform::DirEntry &e, const std::string &path, const st
                  platform::path_kind(first) == platform::KIND_OTHER;
     comparequeue_add(k, second, first, e.name, path, rel, other);
   }
+  return true;
 }
 
 void open_failed(const std::string &path) {
@@ -153,7 +155,7 @@ bool walk_entry(const platform::DirEntry &e, const std::string &path, bool subdi
     return walk(path + "/" + e.name, subdirs, rel + e.name + "/", collect, pass);
   progressFiles++;
   if (collect) collect_file(e.name, path, rel);
-  else compare_file(e, path, rel);
+  else if (compare_file(e, path, rel)) progress_after_comparing();
   return true;
 }
 

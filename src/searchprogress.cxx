@@ -44,6 +44,8 @@ bool progress_check_due() {
   return progressClock() - lastCheck >= PACE_MS;
 }
 
+void progress_after_comparing() { entriesSinceRead = ENTRIES_PER_READ - 1; }
+
 void progress_at_check() {
   long long now = progressClock();
   lastCheck = now;

@@ -10,8 +10,13 @@
 extern long long (*progressClock)();
 
 // Called before each entry of the walk: true when 100 ms have passed since
-// the last event check.  The clock is read once every 16 entries only.
+// the last event check.  The clock is read once every 16 entries only, or
+// right after an entry that asked for comparisons.
 bool progress_check_due();
+
+// The entry just walked asked for comparisons, which may have waited for a
+// child: the next progress_check_due reads the clock.
+void progress_after_comparing();
 
 // Called at every event check of the walk: notes the time, and while the
 // run button's search walks, shows its progress line or refreshes it (at

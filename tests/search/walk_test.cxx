@@ -304,28 +304,43 @@ int note_files() {
 }
 
 TEST_F(WalkTest, EventsAlsoRunWithinADirectoryOnceTimeHasPassed) {
-  std::vector<std::string> tree;
-  for (int f = 0; f < 200; f++) tree.push_back("big/f" + std::to_string(f) + "=1");
-  a.build(tree);
+  // The first tree: 200 files in big/; the second: 10 files in few/, which
+  // either match records or not.
+  struct {
+    long long step;  // each read of the clock this many ms after the one before
+    bool matching;
+    bool in_big, in_few;  // checks after the start of that directory
+  } cases[] = {
+    {0, true, false, false},   // no time passes: checks at directory starts only
+    {10, false, true, false},  // 16 entries between reads, 160 between checks
+    {50, false, true, false},  // few/ is too small to read the clock at all...
+    {50, true, true, true},    // ...unless its entries start comparisons
+  };
+  std::vector<std::string> big;
+  for (int f = 0; f < 200; f++) big.push_back("big/f" + std::to_string(f) + "=1");
+  a.build(big);
   progressClock = stepping_clock;
   hooks::pump = note_files;
-  // Each read of the clock 10 ms after the one before, or no time at all.
-  for (long long step : {0, 10}) {
-    clock_step = step;
+  for (const auto &c : cases) {
+    trees::TempDir second;
+    for (int f = 0; f < 10; f++)
+      second.build({"few/" + std::string(c.matching ? "f" : "g") + std::to_string(f) + "=1"});
+    search.second = second.path();
+    clock_step = c.step;
     files_at_check.clear();
     progressFiles = 0;
     trees::run(search);
-    // Checks: the first root, big/, the second root; and with time passing
-    // more in the middle of big/.
-    std::vector<long> starts = {0, 0, 200}, within;
-    for (long f : files_at_check)
-      if (f > 0 && f < 200) within.push_back(f);
-    if (step == 0) {
-      EXPECT_EQ(files_at_check, starts);
-    } else {
-      EXPECT_FALSE(within.empty());
-      EXPECT_EQ(files_at_check.size(), starts.size() + within.size());
+    // The starts: the first root, big/, the second root, few/.
+    std::vector<long> starts = {0, 0, 200, 200};
+    int big_checks = 0, few_checks = 0;
+    for (long f : files_at_check) {
+      big_checks += f > 0 && f < 200;
+      few_checks += f > 200;
     }
+    std::string what = std::to_string(c.step) + (c.matching ? " matching" : "");
+    EXPECT_EQ(big_checks > 0, c.in_big) << what;
+    EXPECT_EQ(few_checks > 0, c.in_few) << what;
+    EXPECT_EQ(files_at_check.size(), starts.size() + big_checks + few_checks) << what;
   }
 }
 
