@@ -255,14 +255,13 @@ struct Shown {
 void list_record(int i, const char *p1, const char *p2) {
   const FileInfo *r = fiAry[i];
   char line[2048];
+  if (r->foundCount == 0 && onlydiff) return;
+  Shown file(r->relDir, r->name);
   if (r->foundCount == 0) {
-    if (onlydiff) return;
-    Shown file(r->relDir, r->name);
     snprintf(line, sizeof line, "@B50%s%s%s %s", p1, file.rel, file.name, "non presente");
     add_line(line, i, -1);
     return;
   }
-  Shown file(r->relDir, r->name);
   for (int j = 0; j < r->foundCount; j++) {
     if (r->foundSame[j] && onlydiff) continue;
     Shown copy(r->foundRelDir[j], r->foundName[j]);

@@ -266,11 +266,11 @@ TEST_F(ListingTest, APressDuringASearchGivesExactlyTheSearchOfTheLastPress) {
                            (second ? " and " + std::to_string(at + second) : "");
         ASSERT_FALSE(after_press.empty()) << what;
         const State &want = alone[after_press.size() > 1 ? "-many" : "-b"];
-        State final = state_now();
-        EXPECT_EQ(final.table, want.table) << what;
-        EXPECT_EQ(final.lines, want.lines) << what;
+        State got = state_now();
+        EXPECT_EQ(got.table, want.table) << what;
+        EXPECT_EQ(got.lines, want.lines) << what;
         // Nothing moved once the newest search had returned, no diff started.
-        for (const State &s : after_press) EXPECT_TRUE(s == final) << what;
+        for (const State &s : after_press) EXPECT_TRUE(s == got) << what;
         expect_maps_fit();
       }
   }
