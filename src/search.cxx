@@ -8,7 +8,6 @@
 
 #include <FL/fl_draw.H>
 
-#include <set>
 #include <vector>
 
 #include "FileInfo.h"
@@ -17,6 +16,8 @@
 #include "comparequeue.h"
 #include "fileindex.h"
 #include "platform/dirlist.h"
+#include "printable.h"
+#include "searchprogress.h"
 #include "uihooks.h"
 
 UImain *UI = 0;
@@ -65,11 +66,24 @@ void parsefilter(const char *text) {
 
 namespace {
 
-// What one pass keeps across its directories: the directories it entered,
-// so that a directory reached a second way (a link) is not walked again.
+// Searches begun by the run button.  A search begun inside the walk of
+// another one wins: the older walk stops at its next event check.
+unsigned searchRuns = 0;
+
+// What one pass keeps across its directories: the search it belongs to, and
+// the directories from its root down to the one being walked.  A link may
+// lead to any directory, and it is followed, except back to one of these:
+// that would never end.
 struct Pass {
-  std::set<platform::DirId> entered;
+  unsigned run;
+  std::vector<platform::DirId> open;
 };
+
+bool is_open(const Pass &pass, const platform::DirId &id) {
+  for (const platform::DirId &o : pass.open)
+    if (o.dev == id.dev && o.ino == id.ino) return true;
+  return false;
+}
 
 // Exclusion: a pattern in the name or in the relative prefix.  The globals
 // are read at each call: a search started inside the walk replaces them.
@@ -95,10 +109,11 @@ void collect_file(const std::string &name, const std::string &path, const std::s
   fiAryCount++;
 }
 
-void compare_file(const platform::DirEntry &e, const std::string &path, const std::string &rel) {
+// False when no record matches the entry.
+bool compare_file(const platform::DirEntry &e, const std::string &path, const std::string &rel) {
   std::vector<int> matches;
   fileindex_lookup(e.name.c_str(), rel.c_str(), &matches);
-  if (matches.empty()) return;
+  if (matches.empty()) return false;
   std::string second = path + "/" + e.name;
   for (int k : matches) {
     std::string first = std::string(fiAry[k]->dir) + "/" + fiAry[k]->name;
@@ -107,6 +122,7 @@ void compare_file(const platform::DirEntry &e, const std::string &path, const st
                  platform::path_kind(first) == platform::KIND_OTHER;
     comparequeue_add(k, second, first, e.name, path, rel, other);
   }
+  return true;
 }
 
 void open_failed(const std::string &path) {
@@ -115,36 +131,53 @@ void open_failed(const std::string &path) {
   uihooks.alert(msg);
 }
 
-// Lets the toolkit run, once per directory.  Every comparison asked for so
-// far is recorded first, so whatever runs in there sees a finished state.
-void let_events_run() {
+// Lets the toolkit run, at each directory and every 100 ms in between.
+// Every comparison asked for so far is recorded first, so whatever runs in
+// there sees a finished state.  False when a newer search ran in there: the
+// table is no longer this walk's to touch.
+bool let_events_run(const Pass &pass) {
   comparequeue_finish();
+  progress_at_check();
   if (!uihooks.check()) {  // every window is closed: the user is done
     comparequeue_stop();
     exit(0);
   }
+  return pass.run == searchRuns;
 }
 
-void walk(const std::string &path, bool subdirs, const std::string &rel, bool collect,
+bool walk(const std::string &path, bool subdirs, const std::string &rel, bool collect,
+          Pass &pass);
+
+// One entry of a directory; false when the walk must stop.
+bool walk_entry(const platform::DirEntry &e, const std::string &path, bool subdirs,
+                const std::string &rel, bool collect, Pass &pass) {
+  if (progress_check_due() && !let_events_run(pass)) return false;
+  if (excluded(e.name.c_str(), rel)) return true;
+  if (e.kind == platform::KIND_DIR && subdirs)
+    return walk(path + "/" + e.name, subdirs, rel + e.name + "/", collect, pass);
+  progressFiles++;
+  if (collect) collect_file(e.name, path, rel);
+  else if (compare_file(e, path, rel)) progress_after_comparing();
+  return true;
+}
+
+// One directory and all below it; false when the walk must stop.
+bool walk(const std::string &path, bool subdirs, const std::string &rel, bool collect,
           Pass &pass) {
-  let_events_run();
+  if (!let_events_run(pass)) return false;
   std::vector<platform::DirEntry> entries;
   platform::DirId id;
   if (!platform::list_dir(path, &entries, &id)) {
     open_failed(path);
-    return;
+    return true;
   }
-  if (!pass.entered.insert(id).second) return;  // reached before another way
-  for (const platform::DirEntry &e : entries) {
-    if (excluded(e.name.c_str(), rel)) continue;
-    if (e.kind == platform::KIND_DIR && subdirs) {
-      walk(path + "/" + e.name, subdirs, rel + e.name + "/", collect, pass);
-      continue;
-    }
-    progressFiles++;
-    if (collect) collect_file(e.name, path, rel);
-    else compare_file(e, path, rel);
-  }
+  if (is_open(pass, id)) return true;  // an ancestor, reached again through a link
+  pass.open.push_back(id);
+  bool going = true;
+  for (size_t i = 0; going && i < entries.size(); i++)
+    going = walk_entry(entries[i], path, subdirs, rel, collect, pass);
+  pass.open.pop_back();
+  return going;
 }
 
 int passDepth = 0;  // passes running, more than one when started inside a walk
@@ -152,7 +185,7 @@ int passDepth = 0;  // passes running, more than one when started inside a walk
 } // namespace
 
 void scandir(const char *path, bool subdirs, const char *relprefix, bool collect) {
-  Pass pass;
+  Pass pass{searchRuns, {}};
   passDepth++;
   walk(path, subdirs, relprefix, collect, pass);
   comparequeue_finish();
@@ -161,20 +194,32 @@ void scandir(const char *path, bool subdirs, const char *relprefix, bool collect
 
 // ---- The search driver and the result list ----
 
+// Both passes of the search run; false when a newer one began meanwhile.
+static bool walk_both(unsigned run) {
+  // The walk lets events run, which may edit the fields: it works on copies.
+  std::string first = UI->finput->value();
+  scandir(first.c_str(), UI->cSubdir1->value() == 1, "", true);
+  if (run != searchRuns) return false;
+  std::string second = UI->foutput->value();
+  scandir(second.c_str(), UI->cSubdir2->value() == 1, "", false);
+  return run == searchRuns;
+}
+
 void fillfilelist() {
+  unsigned run = ++searchRuns;
   fl_cursor(FL_CURSOR_WAIT, FL_BLACK, FL_WHITE);
   uihooks.check();
+  if (run != searchRuns) return;  // a newer search ran in there and is listed
   onlydiff = UI->cOnlyDiff->value() == 1;
   nocase = UI->cNoCase->value() == 1;
   projmode = UI->bProject->value() == 1;
   clearfilelist();
+  lineMapCount = 0;  // until the listing, no line opens a pair
   progressFiles = progressCompared = 0;
   parsefilter(UI->iFilter->value());
-  // The walk lets events run, which may edit the fields: it works on copies.
-  std::string first = UI->finput->value();
-  scandir(first.c_str(), UI->cSubdir1->value() == 1, "", true);
-  std::string second = UI->foutput->value();
-  scandir(second.c_str(), UI->cSubdir2->value() == 1, "", false);
+  progress_begin();
+  if (!walk_both(run)) return;  // the newer search has listed its own result
+  progress_end();
   printresult();
   fl_cursor(FL_CURSOR_DEFAULT, FL_BLACK, FL_WHITE);
   uihooks.check();
@@ -203,19 +248,30 @@ void add_line(const char *line, int i, int j) {
   lineMapCount = n;
 }
 
+// The shown forms of a record's relative prefix and name, or of a copy's.
+struct Shown {
+  std::string keepRel, keepName;
+  const char *rel, *name;
+  Shown(const char *r, const char *n)
+    : rel(printable(r, &keepRel)), name(printable(n, &keepName)) {}
+};
+
 void list_record(int i, const char *p1, const char *p2) {
   const FileInfo *r = fiAry[i];
   char line[2048];
+  if (r->foundCount == 0 && onlydiff) return;
+  Shown file(r->relDir, r->name);
   if (r->foundCount == 0) {
-    snprintf(line, sizeof line, "@B50%s%s%s %s", p1, r->relDir, r->name, "non presente");
-    if (!onlydiff) add_line(line, i, -1);
+    snprintf(line, sizeof line, "@B50%s%s%s %s", p1, file.rel, file.name, "non presente");
+    add_line(line, i, -1);
     return;
   }
   for (int j = 0; j < r->foundCount; j++) {
     if (r->foundSame[j] && onlydiff) continue;
+    Shown copy(r->foundRelDir[j], r->foundName[j]);
     snprintf(line, sizeof line, r->foundSame[j] ? "%s%s%s %s %s%s%s" : "@B3%s%s%s %s %s%s%s", p1,
-             r->relDir, r->name, r->foundSame[j] ? "copia di" : "differente da", p2,
-             r->foundRelDir[j], r->foundName[j]);
+             file.rel, file.name, r->foundSame[j] ? "copia di" : "differente da", p2, copy.rel,
+             copy.name);
     add_line(line, i, j);
   }
 }
@@ -255,19 +311,21 @@ bool diffrequest(bool files, std::string *left, std::string *right, std::string 
   const FileInfo *r = fiAry[FileLine[n]];
   int j = FoundLine[n];
   if (!r || j >= r->foundCount) return false;
+  Shown file(r->relDir, r->name);
   if (j < 0) {
-    snprintf(buf, sizeof buf, "%s%s %s", r->relDir, r->name, "non presente");
+    snprintf(buf, sizeof buf, "%s%s %s", file.rel, file.name, "non presente");
     uihooks.alert(buf);
     return false;
   }
   *left = std::string(r->dir) + "/" + r->name;
   *right = std::string(r->foundDir[j]) + "/" + r->foundName[j];
+  Shown copy(r->foundRelDir[j], r->foundName[j]);
   if (projmode)
-    snprintf(buf, sizeof buf, "%s-1/%s%s -vs- %s-2/%s%s", "PROG", r->relDir, r->name, "PROG",
-             r->foundRelDir[j], r->foundName[j]);
+    snprintf(buf, sizeof buf, "%s-1/%s%s -vs- %s-2/%s%s", "PROG", file.rel, file.name, "PROG",
+             copy.rel, copy.name);
   else
-    snprintf(buf, sizeof buf, "%s/%s%s -vs- %s/%s%s", "PROG", r->relDir, r->name, "LIBR",
-             r->foundRelDir[j], r->foundName[j]);
+    snprintf(buf, sizeof buf, "%s/%s%s -vs- %s/%s%s", "PROG", file.rel, file.name, "LIBR",
+             copy.rel, copy.name);
   *title = buf;
   return true;
 }

@@ -7,11 +7,13 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 
 #include "FileInfo.h"
 #include "UIdiff.h"
 #include "UImain.h"
 #include "search.h"
+#include "searchprogress.h"
 #include "support/hooks.h"
 #include "support/trees.h"
 
@@ -169,47 +171,109 @@ TEST_F(ListingTest, LongLinesAreCutAtTheDisplayLimit) {
   EXPECT_EQ(line.substr(0, 12), "@B50PROG-1/r");
 }
 
-// ---- A search started from inside a running walk ----
+// ---- A press of the run button during a running search ----
 
-int checks = 0, trigger = 0;
-int nested_pump() {
-  if (++checks == trigger) {
-    UI->iFilter->value("-b");
-    fillfilelist();
+// The presses a pump makes: at which event check, and the filter typed first.
+struct Press {
+  int at;
+  const char *filter;
+};
+std::vector<Press> presses;
+int checks = 0;
+std::vector<long> files_at;  // progressFiles at each check
+
+// What the program held right after a press's search returned: the table,
+// the list and the number of diffs started so far.
+struct State {
+  std::string table;
+  std::vector<std::string> lines;
+  size_t diffs;
+  bool operator==(const State &o) const {
+    return table == o.table && lines == o.lines && diffs == o.diffs;
   }
+};
+std::vector<State> after_press;
+const trees::FakeDiff *fake = 0;
+
+State state_now() { return State{trees::dump_table(), trees::list_lines(), fake->call_set().size()}; }
+
+int pressing_pump() {
+  int n = ++checks;
+  files_at.push_back(progressFiles);
+  for (const Press &p : presses)
+    if (p.at == n) {
+      UI->iFilter->value(p.filter);
+      UI->bRun->do_callback();
+      after_press.push_back(state_now());
+    }
   return Fl::check();
 }
 
-struct NestedCase {
-  int trigger;          // the check that starts the second search
-  const char *table;    // the file table both searches leave
-  std::vector<std::string> lines;
-};
+long long ticks = 0;
+long long ticking_clock() { return ticks += 100; }  // every read 100 ms later
 
-TEST_F(ListingTest, ASecondSearchInsideTheWalkLeavesAConsistentResult) {
-  // Checks: the driver's own (1), the first root (2), the second root (3),
-  // its subdirectory s (4); the second search then runs its own.
-  const NestedCase cases[] = {
-    {4, "a.c =s/a.c =s/a.c\n",
-     {"PROG/a.c copia di LIBR/s/a.c", "PROG/a.c copia di LIBR/s/a.c"}},
-    {2, "a.c =s/a.c =s/a.c\na.c =s/a.c\n",
-     {"PROG/a.c copia di LIBR/s/a.c", "PROG/a.c copia di LIBR/s/a.c",
-      "PROG/a.c copia di LIBR/s/a.c"}},
+TEST_F(ListingTest, APressDuringASearchGivesExactlyTheSearchOfTheLastPress) {
+  // Twenty files in many/ on each side: the walk also lets events run in
+  // the middle of that directory, in both passes.
+  std::vector<std::string> ta = {"a.c=1", "b.c=1"}, tb = {"s/a.c=1", "s/b.c=2"};
+  for (int i = 0; i < 20; i++) {
+    ta.push_back("many/f" + std::to_string(i) + "=1");
+    tb.push_back("many/g" + std::to_string(i) + "=1");
+  }
+  a.build(ta);
+  b.build(tb);
+  const long first_files = 22;
+  progressClock = ticking_clock;
+  trees::FakeDiff logging;
+  fake = &logging;
+  hooks::pump = pressing_pump;
+  auto search_once = [&](const char *filter, std::vector<Press> p) {
+    search.filter = filter;
+    trees::fill_fields(search, false);
+    presses = p;
+    checks = 0;
+    files_at.clear();
+    after_press.clear();
+    fillfilelist();
   };
-  a.build({"a.c=1", "b.c=1"});
-  b.build({"s/a.c=1", "s/b.c=2"});
-  for (const NestedCase &c : cases)
-    for (int jobs : {1, 4}) {
-      diffJobs = jobs;
-      trees::fill_fields(search, false);
-      checks = 0;
-      trigger = c.trigger;
-      hooks::pump = nested_pump;
-      fillfilelist();
-      EXPECT_EQ(trees::dump_table(), c.table) << c.trigger << " " << jobs;
-      EXPECT_EQ(trees::list_lines(), c.lines) << c.trigger << " " << jobs;
-      expect_maps_fit();
+  for (int jobs : {1, 4}) {
+    diffJobs = jobs;
+    std::map<std::string, State> alone;  // each filter's search without presses
+    for (const char *f : {"-b", "-many"}) {
+      search_once(f, {});
+      alone[f] = state_now();
     }
+    search_once("", {});
+    int all_checks = checks;
+    std::vector<long> files = files_at;
+    // The driver's two checks and one at each of the five directories, and
+    // more in the middle of many/.
+    EXPECT_GT(all_checks, 2 + 5);
+    bool in_first = false, in_second = false;
+    for (int at = 2; at < all_checks; at++) {
+      in_first |= files[at - 1] < first_files;
+      in_second |= files[at - 1] >= first_files;
+    }
+    EXPECT_TRUE(in_first && in_second);
+    // A press at every check, from the driver's first to its last; then a
+    // second press during the search the first one started.
+    for (int at = 1; at <= all_checks; at++)
+      for (int second : {0, 2, 9}) {
+        std::vector<Press> p = {{at, "-b"}};
+        if (second) p.push_back({at + second, "-many"});
+        search_once("", p);
+        std::string what = std::to_string(jobs) + " jobs, press at " + std::to_string(at) +
+                           (second ? " and " + std::to_string(at + second) : "");
+        ASSERT_FALSE(after_press.empty()) << what;
+        const State &want = alone[after_press.size() > 1 ? "-many" : "-b"];
+        State got = state_now();
+        EXPECT_EQ(got.table, want.table) << what;
+        EXPECT_EQ(got.lines, want.lines) << what;
+        // Nothing moved once the newest search had returned, no diff started.
+        for (const State &s : after_press) EXPECT_TRUE(s == got) << what;
+        expect_maps_fit();
+      }
+  }
 }
 
 // ---- Closing every window during a walk ----

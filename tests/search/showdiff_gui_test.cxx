@@ -11,6 +11,7 @@
 #include "UImain.h"
 #include "search.h"
 #include "support/events.h"
+#include "support/diffrows.h"
 #include "support/hooks.h"
 #include "support/trees.h"
 
@@ -142,27 +143,51 @@ TEST_F(ShowDiffTest, NothingOpensWithoutARecordedLine) {
 }
 
 TEST_F(ShowDiffTest, AwkwardNamesOpenTheirOwnFiles) {
-  const std::string odd[] = {"with blank", "quote\"'s", "100%s%n", "new\nline", "\xff\xfe.bin",
-                             "-leading"};
+  // Each name, and how a list line and a title show it.
+  const std::pair<std::string, std::string> odd[] = {
+    {"with blank", "with blank"},   {"quote\"'s", "quote\"'s"},
+    {"100%s%n", "100%s%n"},         {"new\nline", "new\\nline"},
+    {"\xff\xfe.bin", "\xff\xfe.bin"}, {"-leading", "-leading"},
+    {"tab\tand\x01", "tab\\tand\\x01"}, {"@B3x", "@B3x"},
+  };
   trees::TempDir c, d;
-  for (const std::string &n : odd) {
-    c.build({"p/" + n + "=1\n"});
-    d.build({"q/" + n + "=2\n"});
+  for (const auto &n : odd) {
+    c.build({"p/" + n.first + "=1\n"});
+    d.build({"q/" + n.first + "=2\n"});
   }
   search.first = c.path();
   search.second = d.path();
   search_in(false);
-  ASSERT_EQ(lineMapCount, 6);
-  for (const std::string &n : odd) {
-    int line = line_of(n.c_str(), 0);
-    ASSERT_GT(line, 0) << n;
-    EXPECT_EQ(UI->filelist->text(line), "@B3PROG/p/" + n + " differente da LIBR/q/" + n);
+  ASSERT_EQ(lineMapCount, 8);
+  for (const auto &n : odd) {
+    int line = line_of(n.first.c_str(), 0);
+    ASSERT_GT(line, 0) << n.second;
+    EXPECT_EQ(UI->filelist->text(line), "@B3PROG/p/" + n.second + " differente da LIBR/q/" + n.second);
     UI->filelist->value(line);
-    ASSERT_TRUE(diffrequest(false, &left, &right, &title)) << n;
-    EXPECT_EQ(left, c / "p/" + n);
-    EXPECT_EQ(right, d / "q/" + n);
-    EXPECT_EQ(title, "PROG/p/" + n + " -vs- LIBR/q/" + n);
+    ASSERT_TRUE(diffrequest(false, &left, &right, &title)) << n.second;
+    EXPECT_EQ(left, c / "p/" + n.first);
+    EXPECT_EQ(right, d / "q/" + n.first);
+    EXPECT_EQ(title, "PROG/p/" + n.second + " -vs- LIBR/q/" + n.second);
   }
+  // Opened from the list, the name with a newline: the window reads both
+  // files and shows the name on one line.
+  UI->filelist->value(line_of("new\nline", 0));
+  showdiff(false);
+  ASSERT_NE(wDiff, nullptr);
+  EXPECT_STREQ(wDiff->label(), "PROG/p/new\\nline -vs- LIBR/q/new\\nline");
+  EXPECT_EQ(diffrows::rows(*wDiff->view), std::vector<std::string>{"1$|2$|*"});
+}
+
+TEST_F(ShowDiffTest, AGreyLineWithANewlineNamesItOnOneLine) {
+  trees::TempDir c, d;
+  c.build({"s\tub/b\nh=1\n"});
+  search.first = c.path();
+  search.second = d.path();
+  search_in(false);
+  ASSERT_EQ(trees::list_lines(), std::vector<std::string>{"@B50PROG/s\\tub/b\\nh non presente"});
+  UI->filelist->value(1);
+  showdiff(false);
+  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"s\\tub/b\\nh non presente"});
 }
 
 // On the result list a mouse double click or Return (keypad Enter too) opens

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "FileInfo.h"
 #include "search.h"
+#include "searchprogress.h"
 #include "support/hooks.h"
 #include "support/trees.h"
 
@@ -70,7 +72,10 @@ struct WalkCase {
   bool proj, nc, sub1, sub2;
   const char *filter;
   const char *table;                // sorted dump of the file table
-  std::vector<std::string> diffs;   // sorted calls, "B/second A/first"
+  std::vector<std::string> diffs;   // calls, "B/second A/first", in any order
+  // 'L': the link <L> is listed before the directory <D> beside it, 'D':
+  // after it; the table is then compared in the order of the walk.
+  char order = 0;
 };
 
 const WalkCase walk_cases[] = {
@@ -114,47 +119,48 @@ const WalkCase walk_cases[] = {
    true, "", "p !p\n", {}},
   {"a FIFO on one side is not identical and never read", {"q=1\n", "r|"}, {"q|", "r=1\n"},
    false, false, true, true, "", "q !q\nr !r\n", {}},
+  {"nocase: Z and z fold, the neighbours of A-Z do not",
+   {"zed.c=1\n", "Quiz=1\n", "[x]=1\n", "@at=1\n"}, {"ZED.C=1\n", "quiZ=1\n", "{x}=1\n", "`at=1\n"},
+   false, true, true, true, "", "@at\nQuiz =quiZ\n[x]\nzed.c =ZED.C\n",
+   {"B/ZED.C A/zed.c", "B/quiZ A/Quiz"}},
+  {"nocase in project mode: a Z of the prefix folds too", {"Z/a=1\n", "y/z=1\n"},
+   {"z/A=1\n", "Y/Z=2\n"}, true, true, true, true, "", "Z/a =z/A\ny/z !Y/Z\n",
+   {"B/Y/Z A/y/z", "B/z/A A/Z/a"}},
+  // Links.  <L> and <D> are a link and a directory side by side, <B> the
+  // second root.
   {"a link back up is not walked again", {"real/a.c=1\n", "real/up->.."}, {"a.c=1\n"}, false,
    false, true, true, "", "real/a.c =a.c\n", {"B/a.c A/real/a.c"}},
-  {"a link to a directory is walked, the target only once",
-   {"t/a.c=1\n"}, {"lnk->t", "t/a.c=1\n"}, false, false, true, true, "",
-   "t/a.c =%\n", {"B/% A/t/a.c"}},
+  {"links to the directory itself and to the root are not walked again",
+   {"p/a.c=1\n", "p/me->.", "p/q/top->../.."}, {"a.c=1\n"}, false, false, true, true, "",
+   "p/a.c =a.c\n", {"B/a.c A/p/a.c"}},
+  {"project: a link met before its directory hides none of its pairs", {"<D>/a.c=1\n"},
+   {"<L>-><D>", "<D>/a.c=1\n"}, true, false, true, true, "", "<D>/a.c =<D>/a.c\n",
+   {"B/<D>/a.c A/<D>/a.c"}, 'L'},
+  {"project: a link met after its directory", {"<D>/a.c=1\n"}, {"<L>-><D>", "<D>/a.c=1\n"},
+   true, false, true, true, "", "<D>/a.c =<D>/a.c\n", {"B/<D>/a.c A/<D>/a.c"}, 'D'},
+  {"library: a copy through the link and one through the directory, in listing order",
+   {"a.c=1\n"}, {"<L>-><D>", "<D>/a.c=1\n"}, false, false, true, true, "",
+   "a.c =<L>/a.c =<D>/a.c\n", {"B/<D>/a.c A/a.c", "B/<L>/a.c A/a.c"}, 'L'},
+  {"library: the directory met first gives the first copy", {"a.c=1\n"},
+   {"<L>-><D>", "<D>/a.c=1\n"}, false, false, true, true, "", "a.c =<D>/a.c =<L>/a.c\n",
+   {"B/<D>/a.c A/a.c", "B/<L>/a.c A/a.c"}, 'D'},
+  {"a link in the first tree: a record through each way, in listing order",
+   {"<L>-><D>", "<D>/a.c=1\n"}, {"a.c=2\n"}, false, false, true, true, "",
+   "<L>/a.c !a.c\n<D>/a.c !a.c\n", {"B/a.c A/<D>/a.c", "B/a.c A/<L>/a.c"}, 'L'},
+  {"directories linked to each other: followed until they lead back to an ancestor",
+   {"x/f=1\n", "x/toy->../y", "y/g=1\n", "y/tox->../x"}, {"f=1\n", "g=1\n"}, false, false,
+   true, true, "", "x/f =f\nx/toy/g =g\ny/g =g\ny/tox/f =f\n",
+   {"B/f A/x/f", "B/f A/y/tox/f", "B/g A/x/toy/g", "B/g A/y/g"}},
+  {"a link to a directory outside the tree is followed", {"a.c=1\n", "out-><B>/lib"},
+   {"lib/o.c=1\n"}, false, false, true, true, "", "a.c\nout/o.c =lib/o.c\n",
+   {"B/lib/o.c A/out/o.c"}},
   {"a link that never resolves is a file that diff cannot read", {"self->self"},
    {"self->self"}, false, false, true, true, "", "self !self\n", {"B/self A/self"}},
+  {"a dangling link likewise", {"gone->nowhere"}, {"gone->nowhere"}, false, false, true, true,
+   "", "gone !gone\n", {"B/gone A/gone"}},
 };
 
 void PrintTo(const WalkCase &c, std::ostream *os) { *os << c.what; }
-
-class WalkCases : public WalkTest, public ::testing::WithParamInterface<WalkCase> {};
-
-TEST_P(WalkCases, TableAndDiffs) {
-  const WalkCase &c = GetParam();
-  a.build(c.first);
-  b.build(c.second);
-  search.proj = c.proj;
-  search.nc = c.nc;
-  search.sub1 = c.sub1;
-  search.sub2 = c.sub2;
-  search.filter = c.filter;
-  trees::run(search);
-  std::string table = c.table, got = sorted(trees::dump_table());
-  std::vector<std::string> diffs = c.diffs;
-  // "%" stands for whichever of lnk/a.c and t/a.c the listing met first.
-  if (table.find('%') != std::string::npos) {
-    std::string met = got.find("=lnk/") != std::string::npos ? "lnk/a.c" : "t/a.c";
-    table.replace(table.find('%'), 1, met);
-    for (std::string &d : diffs) d.replace(d.find('%'), 1, met);
-  }
-  EXPECT_EQ(got, table) << c.what;
-  EXPECT_EQ(calls(), diffs) << c.what;
-  EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "") << c.what;
-  EXPECT_TRUE(hooks::alerts.empty()) << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(Trees, WalkCases, ::testing::ValuesIn(walk_cases),
-                         [](const ::testing::TestParamInfo<WalkCase> &i) {
-                           return "case" + std::to_string(i.index);
-                         });
 
 // Names in the listing order of the system, as readdir gives them.
 std::vector<std::string> readdir_names(const std::string &dir) {
@@ -165,6 +171,83 @@ std::vector<std::string> readdir_names(const std::string &dir) {
   if (d) closedir(d);
   return names;
 }
+
+// What the placeholders of a case stand for.
+struct Names {
+  std::string link, dir, second_root;
+  std::string put(std::string s) const {
+    for (const auto &p : {std::make_pair("<L>", link), std::make_pair("<D>", dir),
+                          std::make_pair("<B>", second_root)})
+      for (size_t at; (at = s.find(p.first)) != std::string::npos;)
+        s.replace(at, strlen(p.first), p.second);
+    return s;
+  }
+  std::vector<std::string> put(const std::vector<std::string> &v) const {
+    std::vector<std::string> out;
+    for (const std::string &s : v) out.push_back(put(s));
+    return out;
+  }
+};
+
+class WalkCases : public WalkTest, public ::testing::WithParamInterface<WalkCase> {
+protected:
+  // Builds both trees; where the case asks for an order, with names (and an
+  // order of creation) chosen until the listing has the link where wanted.
+  Names build(const WalkCase &c) {
+    for (int k = 0; k < 64; k++) {
+      Names n{"l" + std::to_string(k), "d" + std::to_string(k), b.path()};
+      std::vector<std::string> first = n.put(c.first), second = n.put(c.second);
+      if (k % 2) {
+        std::reverse(first.begin(), first.end());
+        std::reverse(second.begin(), second.end());
+      }
+      a.build(first);
+      b.build(second);
+      if (!c.order || link_first(c, n) == (c.order == 'L')) return n;
+      for (const trees::TempDir *t : {&a, &b}) {
+        scratch::remove_tree(t->path());
+        scratch::make_dir(t->path());
+      }
+    }
+    ADD_FAILURE() << "no names give the listing order of " << c.what;
+    return Names();
+  }
+  // Whether the directory that holds the link lists it before <D>.
+  bool link_first(const WalkCase &c, const Names &n) {
+    for (const auto &side : {std::make_pair(&c.first, &a), std::make_pair(&c.second, &b)})
+      for (const std::string &item : *side.first)
+        if (item.find("<L>->") != std::string::npos) {
+          std::vector<std::string> names = readdir_names(*side.second / item.substr(0, item.find("<L>")));
+          auto at = [&](const std::string &x) { return std::find(names.begin(), names.end(), x); };
+          return at(n.link) < at(n.dir);
+        }
+    ADD_FAILURE() << "no link in " << c.what;
+    return false;
+  }
+};
+
+TEST_P(WalkCases, TableAndDiffs) {
+  const WalkCase &c = GetParam();
+  Names n = build(c);
+  search.proj = c.proj;
+  search.nc = c.nc;
+  search.sub1 = c.sub1;
+  search.sub2 = c.sub2;
+  search.filter = c.filter;
+  trees::run(search);
+  std::string got = trees::dump_table();
+  EXPECT_EQ(c.order ? got : sorted(got), n.put(c.table)) << c.what;
+  std::vector<std::string> diffs = n.put(c.diffs);
+  std::sort(diffs.begin(), diffs.end());
+  EXPECT_EQ(calls(), diffs) << c.what;
+  EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "") << c.what;
+  EXPECT_TRUE(hooks::alerts.empty()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, WalkCases, ::testing::ValuesIn(walk_cases),
+                         [](const ::testing::TestParamInfo<WalkCase> &i) {
+                           return "case" + std::to_string(i.index);
+                         });
 
 // Depth first in listing order: the prefix + name of every a.c below dir.
 void expected_order(const std::string &dir, const std::string &rel, std::vector<std::string> *out) {
@@ -212,6 +295,55 @@ TEST_F(WalkTest, EventsRunOncePerDirectoryEntered) {
   EXPECT_EQ(checks, 4 + 2);
 }
 
+long long clock_ms = 0, clock_step = 0;
+long long stepping_clock() { return clock_ms += clock_step; }
+std::vector<long> files_at_check;
+int note_files() {
+  files_at_check.push_back(progressFiles);
+  return 1;
+}
+
+TEST_F(WalkTest, EventsAlsoRunWithinADirectoryOnceTimeHasPassed) {
+  // The first tree: 200 files in big/; the second: 10 files in few/, which
+  // either match records or not.
+  struct {
+    long long step;  // each read of the clock this many ms after the one before
+    bool matching;
+    bool in_big, in_few;  // checks after the start of that directory
+  } cases[] = {
+    {0, true, false, false},   // no time passes: checks at directory starts only
+    {10, false, true, false},  // 16 entries between reads, 160 between checks
+    {50, false, true, false},  // few/ is too small to read the clock at all...
+    {50, true, true, true},    // ...unless its entries start comparisons
+  };
+  std::vector<std::string> big;
+  for (int f = 0; f < 200; f++) big.push_back("big/f" + std::to_string(f) + "=1");
+  a.build(big);
+  progressClock = stepping_clock;
+  hooks::pump = note_files;
+  for (const auto &c : cases) {
+    trees::TempDir second;
+    for (int f = 0; f < 10; f++)
+      second.build({"few/" + std::string(c.matching ? "f" : "g") + std::to_string(f) + "=1"});
+    search.second = second.path();
+    clock_step = c.step;
+    files_at_check.clear();
+    progressFiles = 0;
+    trees::run(search);
+    // The starts: the first root, big/, the second root, few/.
+    std::vector<long> starts = {0, 0, 200, 200};
+    int big_checks = 0, few_checks = 0;
+    for (long f : files_at_check) {
+      big_checks += f > 0 && f < 200;
+      few_checks += f > 200;
+    }
+    std::string what = std::to_string(c.step) + (c.matching ? " matching" : "");
+    EXPECT_EQ(big_checks > 0, c.in_big) << what;
+    EXPECT_EQ(few_checks > 0, c.in_few) << what;
+    EXPECT_EQ(files_at_check.size(), starts.size() + big_checks + few_checks) << what;
+  }
+}
+
 TEST_F(WalkTest, MissingRootsAlertAndContributeNothing) {
   a.build({"a.c=1\n"});
   search.second = b / "nowhere";
@@ -237,6 +369,43 @@ TEST_F(WalkTest, UnreadableSubdirectoryAlertsAndTheWalkGoesOn) {
   EXPECT_EQ(hooks::alerts[0], "Errore apertura directory " + a.path() + "/locked");
 }
 
+// A directory that goes away between the listing of its parent and its own.
+int vanish_check = 0, vanish_at = 0;
+std::string vanish_from, vanish_to;
+int vanishing_pump() {
+  if (++vanish_check == vanish_at) rename(vanish_from.c_str(), vanish_to.c_str());
+  return 1;
+}
+
+TEST_F(WalkTest, ADirectoryThatVanishesDuringTheWalkAlertsAndNothingReadIsLost) {
+  // Checks: the first root (1), A/gone (2), the second root (3), B/gone (4).
+  struct {
+    int at;
+    const char *side, *table;
+  } cases[] = {
+    {2, "A", "a.c =a.c\n"},
+    {4, "B", "a.c =a.c\ngone/x.c\n"},
+  };
+  for (const auto &c : cases) {
+    trees::TempDir ta, tb, away;
+    ta.build({"a.c=1\n", "gone/x.c=1\n"});
+    tb.build({"a.c=1\n", "gone/x.c=1\n"});
+    search.first = ta.path();
+    search.second = tb.path();
+    const trees::TempDir &side = c.side[0] == 'A' ? ta : tb;
+    vanish_from = side / "gone";
+    vanish_to = away / "gone";
+    vanish_check = 0;
+    vanish_at = c.at;
+    hooks::alerts.clear();
+    hooks::pump = vanishing_pump;
+    trees::run(search);
+    EXPECT_EQ(trees::dump_table(), c.table) << c.side;
+    EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Errore apertura directory " + vanish_from})
+        << c.side;
+  }
+}
+
 TEST_F(WalkTest, UnreadableFileIsListedAsDiffering) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   a.build({"a.c=1\n"});
@@ -246,24 +415,26 @@ TEST_F(WalkTest, UnreadableFileIsListedAsDiffering) {
   EXPECT_EQ(trees::dump_table(), "a.c !a.c\n");
 }
 
-TEST_F(WalkTest, SiblingLinksDoNotMultiplyTheWalk) {
-  // d0 holds two links to d1, d1 two to d2 and so on: 2^24 paths, 25 places.
+TEST_F(WalkTest, LinksToSiblingsAreWalkedOnEveryPath) {
+  // d0 holds two links to d1, d1 two to d2 and so on: d5 is reached by 63
+  // paths from the root (1 + 2 + ... + 32), f5 then stands in 63 records.
   std::vector<std::string> tree;
-  for (int i = 0; i < 25; i++) {
+  for (int i = 0; i < 6; i++) {
     std::string d = "d" + std::to_string(i) + "/";
     tree.push_back(d + "f" + std::to_string(i) + "=x\n");
-    if (i < 24)
+    if (i < 5)
       for (const char *l : {"l1", "l2"})
         tree.push_back(d + l + "->../d" + std::to_string(i + 1));
   }
   a.build(tree);
-  b.build({"f24=x\n"});
+  b.build({"f2=x\n"});
   trees::run(search);
-  EXPECT_EQ(fiAryCount, 25);
-  int copies = 0;
-  for (int i = 0; i < fiAryCount; i++) copies += fiAry[i]->foundCount;
-  EXPECT_EQ(copies, 1);
-  EXPECT_EQ(fake.calls().size(), 1u);
+  std::map<std::string, int> records;
+  for (int i = 0; i < fiAryCount; i++) records[fiAry[i]->name]++;
+  EXPECT_EQ(records, (std::map<std::string, int>{{"f0", 1}, {"f1", 3}, {"f2", 7}, {"f3", 15},
+                                                  {"f4", 31}, {"f5", 63}}));
+  EXPECT_EQ(fake.calls().size(), 7u);
+  EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "");
 }
 
 TEST_F(WalkTest, PathsLongerThanTheDisplayLimitReachDiffWhole) {

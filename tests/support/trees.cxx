@@ -20,6 +20,7 @@
 #include "UImain.h"
 #include "platform/process.h"
 #include "search.h"
+#include "searchprogress.h"
 
 namespace trees {
 
@@ -256,12 +257,15 @@ void SearchTest::SetUp() {
   hooks::install();
   search.first = a.path();
   search.second = b.path();
+  clock_ = progressClock;
+  progressClock = [] { return 0LL; };
 }
 
 void SearchTest::TearDown() {
   clearfilelist();
   diffJobs = 0;
   hooks::restore();
+  progressClock = clock_;
 }
 
 } // namespace trees

@@ -96,13 +96,18 @@ struct Search {
 void run(const Search &s);
 
 // Two fresh trees and a search over them, with the recording seam in place;
-// the table is emptied and the defaults come back at the end.
+// the table is emptied and the defaults come back at the end.  The walk's
+// clock stands still, so that events run at directory starts only, unless
+// a test sets progressClock itself.
 class SearchTest : public ::testing::Test {
 protected:
   TempDir a, b;
   Search search;
   void SetUp() override;
   void TearDown() override;
+
+private:
+  long long (*clock_)() = 0;
 };
 
 // The main window, made and shown at the first call (needs a display).

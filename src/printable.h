@@ -1,0 +1,13 @@
+// Names as the result list and the window titles show them: a control
+// character becomes an escape, so that every line reads whole.
+#ifndef TREVALO_PRINTABLE_H
+#define TREVALO_PRINTABLE_H
+
+#include <string>
+
+// s itself when it holds no control character; otherwise its shown form,
+// kept in *keep: "\n" and "\t" for newline and tab, "\x01" and the like for
+// the other bytes below 32 and for 127.  Every other byte stays as it is.
+const char *printable(const char *s, std::string *keep);
+
+#endif

@@ -1,0 +1,34 @@
+// The pace of a running search: when its walk lets events run between
+// directory starts, and the one line of progress the result list shows
+// while the walk runs.
+#ifndef TREVALO_SEARCHPROGRESS_H
+#define TREVALO_SEARCHPROGRESS_H
+
+#include <string>
+
+// Milliseconds of a clock that never goes back; tests replace it.
+extern long long (*progressClock)();
+
+// Called before each entry of the walk: true when 100 ms have passed since
+// the last event check.  The clock is read once every 16 entries only, or
+// right after an entry that asked for comparisons.
+bool progress_check_due();
+
+// The entry just walked asked for comparisons, which may have waited for a
+// child: the next progress_check_due reads the clock.
+void progress_after_comparing();
+
+// Called at every event check of the walk: notes the time, and while the
+// run button's search walks, shows its progress line or refreshes it (at
+// most every 100 ms).
+void progress_at_check();
+
+// The run button's search: progress_begin once the list is emptied,
+// progress_end before the result is listed, which removes the line.
+void progress_begin();
+void progress_end();
+
+// "Ricerca in corso: 12.345 file, 3.210 confronti".
+std::string progress_text(long files, long compared);
+
+#endif
