@@ -50,7 +50,8 @@ void progress_at_check() {
   long long now = progressClock();
   lastCheck = now;
   entriesSinceRead = 0;
-  if (!walking || !UI || !UI->filelist) return;
+  // A report takes the lines without a list, and prints its own progress.
+  if (!walking || resultSink || !UI || !UI->filelist) return;
   if (shown && now - lastShown < PACE_MS) return;
   std::string text = progress_text(progressFiles, progressCompared);
   if (shown) UI->filelist->text(1, text.c_str());
