@@ -389,6 +389,66 @@ TEST_F(Load, LongComposedPathsAreNotCut) {
   EXPECT_STREQ(v.line(0)->right_raw, "b\n");
 }
 
+// Paths of 3000 bytes that end in '/': a directory is told from a file by
+// our own test, whatever the length.
+TEST_F(Load, PathsOfThreeThousandBytes) {
+  std::string deep = dir;
+  while (deep.size() < 2999) {
+    deep += "/" + std::string(std::min<size_t>(200, 2999 - deep.size() - 1), 'p');
+    scratch::make_dir(deep);
+  }
+  scratch::make_dir(at("b"));
+  scratch::write(deep + "/x", "1\n");
+  scratch::write(at("b/y"), "1\n");
+  std::string slash = deep + "/";
+  ASSERT_EQ(slash.size(), 3000u);
+  ASSERT_EQ(view.load(slash.c_str(), at("b").c_str()), 1);
+  EXPECT_TRUE(view.directory());
+  EXPECT_EQ(rows(), (Rows{".|.", "..|..", "x|~|*", "~|y|*"}));
+  EXPECT_TRUE(hooks::alerts.empty());
+
+  // Not there at all: diff says so, and the right-hand file is shown.
+  std::string missing = deep + "/no/";
+  std::string f = put("f", "a\n");
+  ASSERT_EQ(view.load(missing.c_str(), f.c_str()), 1);
+  EXPECT_FALSE(view.directory());
+  EXPECT_EQ(rows(), (Rows{"a$|a$"}));
+  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -u -- " + missing +
+                                                    " " + f + "\n\ndiff: " + missing +
+                                                    ": No such file or directory"});
+}
+
+// diff ends by a signal, or gives up on a pair inside two directories: its
+// command and its own error lines in an alert, then what it did write.
+TEST_F(LoadFails, DiffThatDiesOrGivesUp) {
+  std::string bin = programs({"ls"});
+  scratch::write(bin + "/diff", "#!/bin/sh\necho 'diff: one' >&2\necho 'diff: two' >&2\nkill -KILL $$\n");
+  chmod((bin + "/diff").c_str(), 0755);
+  std::string l = put("l", "a\n"), r = put("r", "b\n");
+  {
+    scratch::Env env;
+    env.set("PATH", bin.c_str());
+    ASSERT_EQ(view.load(l.c_str(), r.c_str()), 1);
+    EXPECT_EQ(rows(), (Rows{"b$|b$"}));
+    EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -u -- " + l +
+                                                      " " + r + "\n\ndiff: one\ndiff: two"});
+  }
+  // A file of the left directory that diff finds in the way: a directory
+  // on one side, a dangling link on the other.
+  hooks::alerts.clear();
+  std::string a = at("a"), b = at("b");
+  scratch::make_dir(a);
+  scratch::make_dir(b);
+  put("a/f", "x\n");
+  put("b/f", "y\n");
+  ASSERT_EQ(symlink("nowhere", (a + "/g").c_str()), 0);
+  put("b/g", "z\n");
+  ASSERT_EQ(view.load(a.c_str(), b.c_str()), 1);
+  EXPECT_EQ(rows(), (Rows{".|.", "..|..", "f|f|*", "g|g"}));
+  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -q -- " + a + " " +
+                                                    b + "\n\ndiff: " + a + "/g: No such file or directory"});
+}
+
 TEST_F(LoadFails, ListingProgramNotOnPath) {
   scratch::make_dir(at("a"));
   scratch::make_dir(at("b"));
