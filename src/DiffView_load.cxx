@@ -27,6 +27,10 @@ namespace {
 // file.
 const int kLine = 1024;
 
+// Both inputs are read through buffers of this size: a long line then
+// costs few reads.
+const size_t kReadBuffer = 1 << 16;
+
 // One line of a stream at a time, of any length, newline included: the
 // buffer grows to the longest line read, so memory follows the rows kept.
 // A NUL byte inside a line (diff takes a file for text when none is near
@@ -236,7 +240,10 @@ FILE *open_text(const char *path, const char **why) {
     *why = kNotRegular;
   } else {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (FILE *f = fdopen(fd, "r")) return f;
+    if (FILE *f = fdopen(fd, "r")) {
+      setvbuf(f, 0, _IOFBF, kReadBuffer);
+      return f;
+    }
     *why = strerror(errno);
   }
   if (fd >= 0) close(fd);
@@ -573,6 +580,8 @@ int load_file(DiffView &v, platform::Reader *diff, const char *const argv[],
     alert_open(right_path, reason.c_str());
     return 0;
   }
+  setvbuf(diff->out, 0, _IOFBF, kReadBuffer);
+  fcntl(fileno(diff->out), F_SETPIPE_SZ, 1 << 20);
   bool text = v.read_unified(diff->out, right);
   fclose(right);
   std::string errors;
