@@ -452,6 +452,7 @@ bool DiffView::read_unified(FILE *diff, FILE *file) {
   bool hunks = false, binary = false;
   while (right.diffline.read(diff)) {
     const char *buf = right.diffline.text;
+    if (binary) continue;  // nothing after the notice is a hunk of text
     if (buf[0] == '\\') {  // the marker after the last line of a hunk
       drop_newline(last);
       continue;

@@ -157,6 +157,8 @@ TEST(ReadUnified, BinaryNotice) {
   } cases[] = {
     {"the notice", "Binary files a and b differ\n", "a\nb\n", false, {}},
     {"paths holding \" and \"", "Binary files x and y and z differ\n", "a\n", false, {}},
+    {"a hunk after the notice is not read", "Binary files a and b differ\n@@ -1 +1 @@\n-a\n+b\n",
+     "b\n", false, {}},
     {"a context line after a hunk",
      "@@ -1,1 +1,1 @@\n-a\n+b\nBinary files a and b differ\n", "b\nc\n", true,
      {"a$|b$|*", "c$|c$"}},
