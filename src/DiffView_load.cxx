@@ -22,11 +22,6 @@
 
 namespace {
 
-// The command line in the alert when it cannot be started is cut to 1023
-// characters.  Composed paths are never cut: a cut path would name another
-// file.
-const int kLine = 1024;
-
 // Both inputs are read through buffers of this size: a long line then
 // costs few reads.
 const size_t kReadBuffer = 1 << 16;
@@ -69,7 +64,8 @@ struct LineBuf {
 struct Plan {
   const char *argv[12];
   int argc = 0;
-  std::string composed;  // a directory joined with a base name
+  std::string composed;  // a directory joined with a base name, never cut
+                         // (a cut path would name another file)
   bool directory = false;
   const char *second = 0;  // the right-hand file, or the directory to list
 
@@ -121,12 +117,9 @@ void chop_newline(char *s) {
   if (n && s[n - 1] == '\n') s[n - 1] = '\0';
 }
 
+// The command whole: the alert breaks a long line rather than lose a path.
 void alert_command(const char *const argv[]) {
-  std::string line = platform::command_line(argv);
-  if (line.size() > kLine - 1) line.resize(kLine - 1);
-  char msg[kLine + 64];
-  snprintf(msg, sizeof msg, "Diff command failed!\n\n%s", line.c_str());
-  uihooks.alert(msg);
+  uihooks.alert(("Diff command failed!\n\n" + platform::command_line(argv)).c_str());
 }
 
 void alert_open(const char *path, const char *why) {
