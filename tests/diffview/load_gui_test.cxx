@@ -365,6 +365,15 @@ TEST_F(LoadFails, ProgramNotOnPath) {
   scratch::make_dir(at("b"));
   expect_failure(at("a").c_str(), at("b").c_str(),
                  "Diff command failed!\n\ndiff -q -- " + at("a") + " " + at("b"));
+  // A command longer than 1023 characters is shown whole.
+  std::string deep = dir;
+  while (deep.size() < 1500) {
+    deep += "/" + std::string(200, 'd');
+    scratch::make_dir(deep);
+  }
+  scratch::write(deep + "/f", "c\n");
+  expect_failure(l.c_str(), (deep + "/f").c_str(),
+                 "Diff command failed!\n\ndiff -u -- " + l + " " + deep + "/f");
 }
 
 TEST_F(LoadFails, RightHandFileMissingOrADirectory) {
