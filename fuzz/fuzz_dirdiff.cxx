@@ -12,18 +12,11 @@
 
 namespace {
 
-// Lines that fgets with a 1024-byte buffer takes from bytes.
-int pieces(const std::string &bytes) {
+// Lines of bytes, the last one counted also without its newline.
+int lines_of(const std::string &bytes) {
   int n = 0;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t nl = bytes.find('\n', at);
-    size_t end = nl == std::string::npos ? bytes.size() : nl + 1;
-    if (end - at > 1023) end = at + 1023;
-    at = end;
-    n++;
-  }
-  return n;
+  for (char c : bytes) n += c == '\n';
+  return n + (!bytes.empty() && bytes.back() != '\n');
 }
 
 // Directory mode: names carry no newline, a row with both sides names one
@@ -59,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_CHECK(fgetc(l.get()) == EOF, l.taken());
   FUZZ_CHECK(fgetc(d.get()) == EOF, d.taken());
   fuzz::check_rows(view, fuzz::max_pieces(listing) + fuzz::max_pieces(diff));
-  check_directory_rows(view, pieces(listing));
+  check_directory_rows(view, lines_of(listing));
   return 0;
 }

@@ -31,10 +31,13 @@ struct Script {
 };
 
 // What expanding tabs must give: up to the first newline, blanks to the next
-// multiple of the tab width, at most 2047 characters.
+// multiple of the tab width, at most 2047 characters; the carriage return
+// that ends the line (or the text) is not shown.
 std::string expanded(const std::string &s, int tabwidth) {
   std::string out;
   int col = 0;
+  bool cut = false;
+  char last = 0;
   for (char c : s) {
     if (c == '\n') break;
     if (c == '\t') {
@@ -43,11 +46,16 @@ std::string expanded(const std::string &s, int tabwidth) {
         col++;
       } while (col % tabwidth);
     } else {
-      if (out.size() >= 2047) break;
+      if (out.size() >= 2047) {
+        cut = true;
+        break;
+      }
       out += c;
       col++;
     }
+    last = c;
   }
+  if (!cut && last == '\r' && !out.empty() && out.back() == '\r') out.pop_back();
   return out;
 }
 

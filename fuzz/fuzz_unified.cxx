@@ -29,11 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string right = fuzz::cut(input, diff);
   DiffView view(0, 0, 640, 480);
   fuzz::MemStream d(diff), r(right);
-  view.read_unified(d.get(), r.get());
+  bool text = view.read_unified(d.get(), r.get());
   if (fuzz::placeholder(d, r)) return 0;
-  // Both streams are read to their end: the tail of the right-hand file
-  // becomes unchanged rows.
+  // The diff stream is read to its end.  Two binary files that differ give
+  // no rows at all; otherwise the right-hand file is read to its end too,
+  // its tail becoming unchanged rows.
   FUZZ_CHECK(fgetc(d.get()) == EOF, d.taken());
+  if (!text) {
+    FUZZ_CHECK(view.num_lines() == 0, view.num_lines());
+    return 0;
+  }
   FUZZ_CHECK(fgetc(r.get()) == EOF, r.taken());
   fuzz::check_rows(view, fuzz::max_pieces(diff) + fuzz::max_pieces(right));
   check_file_rows(view);

@@ -10,13 +10,14 @@ namespace {
 // Expands tabs of s (up to its first newline) into buf, at most 2047
 // characters; returns the length written.  The text between tabs is copied
 // a run at a time; once the buffer is full a tab still counts its columns
-// and any other character ends the scan.
+// and any other character ends the scan, so the cost follows the shown part
+// and the tabs.  The carriage return that ends a CR-LF line is not shown.
 int expand_into(const char *s, int tabwidth, char *buf) {
   const int room = 2047;
   int n = 0, col = 0;  // col: the column modulo tabwidth
   for (;;) {
-    size_t run = strcspn(s, "\t\n");
-    if (run > (size_t)(room - n)) run = room - n;
+    size_t run = 0, most = room - n;
+    while (run < most && s[run] && s[run] != '\t' && s[run] != '\n') run++;
     memcpy(buf + n, s, run);
     n += (int)run;
     col = (int)((col + run) % tabwidth);
@@ -28,6 +29,7 @@ int expand_into(const char *s, int tabwidth, char *buf) {
     col = 0;
     s++;
   }
+  if ((*s == '\0' || *s == '\n') && n > 0 && buf[n - 1] == '\r' && s[-1] == '\r') n--;
   buf[n] = '\0';
   return n;
 }

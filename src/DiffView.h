@@ -123,7 +123,8 @@ public:
 
   // Loading (DiffView_load.cxx).  The readers work on any pair of streams.
   int load(const char *path, const char *path2);
-  void read_unified(FILE *diff, FILE *right);
+  // False when diff found the two files binary and different: no rows then.
+  bool read_unified(FILE *diff, FILE *right);
   void read_listing(FILE *listing);
   void read_dirdiff(FILE *diff, const char *path);
   void measure();   // widths to pixels, line-number format, scrollbars, redraw

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -56,6 +57,22 @@ void paint_marks(const Runs &runs, long long s, long long n, int mx, int my) {
     paint_mark(mx, my, lo, hi);
     i = j + 1;
   }
+}
+
+// Draws the part of text that can show in a text area tw pixels wide that
+// starts at pixel tx, with column 0 of the text at ox and columns cw pixels
+// wide: its cost follows the visible columns, not the length of the text.
+// The part starts at a character boundary and reaches far enough for every
+// visible character, each of which takes at most four bytes.
+void draw_visible(const char *text, int ox, int tx, int tw, int cw, int baseline) {
+  size_t from = cw > 0 && tx > ox ? (size_t)(tx - ox) / cw : 0;
+  size_t span = 4 * ((size_t)(cw > 0 ? tw / cw : tw) + 2);
+  size_t len = strnlen(text, from + span + 4);
+  if (from >= len) return;
+  while (from > 0 && (text[from] & 0xC0) == 0x80) from--;
+  size_t to = std::min(len, from + span);
+  while (to < len && (text[to] & 0xC0) == 0x80) to++;
+  fl_draw(text + from, (int)(to - from), ox + (int)from * cw, baseline);
 }
 
 } // namespace
@@ -136,7 +153,7 @@ void DiffView::draw_pane(bool right) {
     } else {
       fl_color(textcolor_);
     }
-    fl_draw(text, ox, bottom - fl_descent());
+    draw_visible(text, ox, tx, tw, cw, bottom - fl_descent());
   }
   fl_pop_clip();
 }

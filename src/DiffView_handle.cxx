@@ -63,7 +63,7 @@ int DiffView::anchor(bool right) {
   select_start_ = row_at(Fl::event_y());
   if (Fl::event_clicks() > 0) {
     select_end_ = select_start_;
-    if (select_start_ >= 0) copy_text(selected_raw(select_start_));
+    if (select_start_ >= 0) copy_selection();
   }
   damage_content();
   return 1;
@@ -222,13 +222,14 @@ const char *DiffView::selected_raw(int row) const {
 }
 
 // Bytes of the selected raw texts; 0 for an empty selection.  The range is
-// cut to the rows that exist.
+// cut to the rows that exist.  A directory row's name has no newline of its
+// own; the copy gives it one, so that each name is a line.
 size_t DiffView::selected_bytes() const {
   size_t n = 0;
   if (select_end_ < 0) return 0;
   int last = select_end_ < num_lines_ ? select_end_ : num_lines_ - 1;
   for (int i = select_start_ > 0 ? select_start_ : 0; i <= last; i++)
-    if (const char *raw = selected_raw(i)) n += strlen(raw);
+    if (const char *raw = selected_raw(i)) n += strlen(raw) + directory_;
   return n;
 }
 
@@ -264,6 +265,7 @@ char *DiffView::selection() {
       size_t len = strlen(raw);
       memcpy(p, raw, len);
       p += len;
+      if (directory_) *p++ = '\n';
     }
   }
   return text;

@@ -6,7 +6,6 @@
 #include "uihooks.h"
 #include "vcprobe.h"
 
-#include <FL/filename.H>
 #include <FL/fl_draw.H>
 
 #include <dirent.h>
@@ -24,16 +23,50 @@
 
 namespace {
 
-// Every read takes one line of at most 1023 characters, newline included;
-// a longer line arrives in pieces.  Composed paths are never cut: a cut
-// path would name another file.
-const int kLine = 1024;
+// Both inputs are read through buffers of this size: a long line then
+// costs few reads.
+const size_t kReadBuffer = 1 << 16;
+
+// One line of a stream at a time, of any length, newline included: the
+// buffer grows to the longest line read, so memory follows the rows kept.
+// A NUL byte inside a line (diff takes a file for text when none is near
+// its start) would end the row's text there; it becomes the symbol for
+// null, U+2400, so that the rest of the line and its newline stay.
+struct LineBuf {
+  char *text = 0;
+  size_t cap = 0;
+  LineBuf() = default;
+  LineBuf(const LineBuf &) = delete;
+  LineBuf &operator=(const LineBuf &) = delete;
+  ~LineBuf() { free(text); }
+  bool read(FILE *f) {
+    ssize_t n = getline(&text, &cap, f);
+    if (n < 0) return false;
+    if (memchr(text, '\0', n)) show_nuls((size_t)n);
+    return true;
+  }
+  void show_nuls(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; i++) {
+      if (text[i]) s += text[i];
+      else s += "\xe2\x90\x80";
+    }
+    if (s.size() >= cap) {
+      char *bigger = static_cast<char *>(realloc(text, s.size() + 1));
+      if (!bigger) abort();  // no memory for the rows either
+      text = bigger;
+      cap = s.size() + 1;
+    }
+    memcpy(text, s.c_str(), s.size() + 1);
+  }
+};
 
 // The command, the paths composed for it and what is read beside it.
 struct Plan {
   const char *argv[12];
   int argc = 0;
-  std::string composed;  // a directory joined with a base name
+  std::string composed;  // a directory joined with a base name, never cut
+                         // (a cut path would name another file)
   bool directory = false;
   const char *second = 0;  // the right-hand file, or the directory to list
   vc::Job vc;              // a version-control view
@@ -55,7 +88,21 @@ std::string join(const char *dir, const char *name) {
   return std::string(dir) + "/" + name;
 }
 
-bool is_dir(const char *p) { return fl_filename_isdir(p) != 0; }
+// A directory, after following links; a path of any length.
+bool is_dir(const char *p) {
+  struct stat st;
+  return stat(p, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Something that exists, after following links, but is neither a regular
+// file nor a directory: a FIFO, a socket, a device.  Reading one can block
+// for good or never end, so it is neither opened nor handed to a child.
+bool is_special(const char *p) {
+  struct stat st;
+  return stat(p, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+const char kNotRegular[] = "Not a regular file";
 
 bool starts(const char *s, const char *prefix) {
   return strncmp(s, prefix, strlen(prefix)) == 0;
@@ -66,18 +113,26 @@ void chop_newline(char *s) {
   if (n && s[n - 1] == '\n') s[n - 1] = '\0';
 }
 
+// The command whole: the alert breaks a long line rather than lose a path.
 void alert_command(const char *const argv[]) {
-  std::string line = platform::command_line(argv);
-  if (line.size() > kLine - 1) line.resize(kLine - 1);
-  char msg[kLine + 64];
-  snprintf(msg, sizeof msg, "Diff command failed!\n\n%s", line.c_str());
-  uihooks.alert(msg);
+  uihooks.alert(("Diff command failed!\n\n" + platform::command_line(argv)).c_str());
 }
 
-void alert_open(const char *path, int err) {
-  char msg[PATH_MAX + 256];
-  snprintf(msg, sizeof msg, "Unable to open \"%s\":\n\n%s", path, strerror(err));
-  uihooks.alert(msg);
+void alert_open(const char *path, const char *why) {
+  uihooks.alert(("Unable to open \"" + std::string(path) + "\":\n\n" + why).c_str());
+}
+
+void alert_open(const char *path, int err) { alert_open(path, strerror(err)); }
+
+// diff ran but could not compare: exit status 2, or killed by a signal.
+bool comparison_failed(int status) { return status == 2 || status < 0; }
+
+// The command and the first lines diff wrote to its standard error.
+void alert_failed(const char *const argv[], std::string errors) {
+  while (!errors.empty() && errors.back() == '\n') errors.pop_back();
+  std::string msg = "Diff command failed!\n\n" + platform::command_line(argv);
+  if (!errors.empty()) msg += "\n\n" + errors;
+  uihooks.alert(msg.c_str());
 }
 
 // Two paths that are not a revision: diff on the pair, or on a file and its
@@ -114,18 +169,38 @@ bool choose_vc(const char *path, const char *rev, Plan *plan) {
   return true;
 }
 
-// The right-hand file for reading; null with errno set.  A directory cannot
-// be read as lines, so it counts as a file that cannot be opened.
-FILE *open_text(const char *path) {
-  FILE *f = fopen(path, "re");
-  if (!f) return 0;
+// The right-hand file for reading; null with the reason in *why.  A
+// directory cannot be read as lines, so it counts as a file that cannot be
+// opened; nor can anything else that is not a regular file.  The open does
+// not wait for a writer, should a FIFO have taken the file's place.
+FILE *open_text(const char *path, const char **why) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
-  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    fclose(f);
-    errno = EISDIR;
-    return 0;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    *why = strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    *why = strerror(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    *why = kNotRegular;
+  } else {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (FILE *f = fdopen(fd, "r")) {
+      setvbuf(f, 0, _IOFBF, kReadBuffer);
+      return f;
+    }
+    *why = strerror(errno);
   }
-  return f;
+  if (fd >= 0) close(fd);
+  return 0;
+}
+
+// The first operand of the command that must not be read, or null.
+const char *special_operand(const char *const argv[]) {
+  int i = 0;
+  while (argv[i] && strcmp(argv[i], "--") != 0) i++;
+  for (; argv[i]; i++)
+    if (is_special(argv[i])) return argv[i];
+  return 0;
 }
 
 // Why a directory whose `ls` gave up cannot be listed; 0 when it can.
@@ -194,24 +269,33 @@ void count_down(int *n) {
   if (*n > 0) --*n;
 }
 
+// What diff writes, in the C locale, instead of hunks for two files that it
+// takes for binary and that differ.
+bool binary_notice(const char *s) {
+  const char tail[] = " differ\n";
+  size_t n = strlen(s), t = sizeof tail - 1;
+  return starts(s, "Binary files ") && n >= t && strcmp(s + n - t, tail) == 0;
+}
+
 } // namespace
 
 // --- file mode ---------------------------------------------------------------
 
-// The right-hand file as the unified reader takes it, one line (of at most
-// 1023 characters) at a time.  diff writes nothing until it has compared
-// the whole pair, so while its stream is still silent at the start, lines
-// are read ahead into unchanged rows; each is then taken exactly where the
-// reader would have read its line.
+// The right-hand file as the unified reader takes it, one whole line at a
+// time.  diff writes nothing until it has compared the whole pair, so while
+// its stream is still silent at the start, lines are read ahead into
+// unchanged rows; each is then taken exactly where the reader would have
+// read its line.  It also holds the diff stream's current line.
 struct DiffView::RightFile {
   DiffView &view;
   FILE *file;
-  char *buf;  // the reader's line buffer
+  LineBuf line;      // the right-hand file's current line
+  LineBuf diffline;  // the diff stream's current line
   std::deque<DiffLine *> ahead;
   long long next = 1;  // number of the next line
   bool ended = false;
 
-  RightFile(DiffView &v, FILE *f, char *b) : view(v), file(f), buf(b) {}
+  RightFile(DiffView &v, FILE *f) : view(v), file(f) {}
   ~RightFile() {
     for (DiffLine *row : ahead) free_row(row);
   }
@@ -221,7 +305,7 @@ struct DiffView::RightFile {
     if (p.fd < 0) return;  // a stream in memory has all its text at once
     while (!ended && poll(&p, 1, 0) == 0)
       for (int i = 0; i < 256 && !ended; i++) {
-        if (fgets(buf, kLine, file)) ahead.push_back(view.unchanged_row(buf));
+        if (line.read(file)) ahead.push_back(view.unchanged_row(line.text));
         else ended = true;
       }
   }
@@ -231,20 +315,19 @@ struct DiffView::RightFile {
     if (!ahead.empty()) {
       row = ahead.front();
       ahead.pop_front();
-    } else if (fgets(buf, kLine, file)) {
-      row = view.unchanged_row(buf);
+    } else if (line.read(file)) {
+      row = view.unchanged_row(line.text);
     }
     if (row) next++;
     return row;
   }
-  // Reads the next line and drops it; the line buffer is free for that once
-  // what it held has been used.
+  // Reads the next line and drops it.
   void drop() {
     if (!ahead.empty()) {
       free_row(ahead.front());
       ahead.pop_front();
       next++;
-    } else if (fgets(buf, kLine, file)) {
+    } else if (line.read(file)) {
       next++;
     }
   }
@@ -277,10 +360,10 @@ void DiffView::drop_newline(const int last[2]) {
 // The lines of one hunk.  False when the diff stream ends inside it.
 bool DiffView::read_hunk(FILE *diff, RightFile &right, int old_count, int new_count,
                          int last[2]) {
-  char *buf = right.buf;
   int pair = -1;  // row that the next added line completes, -1 for none
   while (old_count > 0 || new_count > 0) {
-    if (!fgets(buf, kLine, diff)) return false;
+    if (!right.diffline.read(diff)) return false;
+    const char *buf = right.diffline.text;
     const char *t = buf + 1;
     if (buf[0] == '\\') {  // not a line of either file
       drop_newline(last);
@@ -306,19 +389,25 @@ bool DiffView::read_hunk(FILE *diff, RightFile &right, int old_count, int new_co
   return true;
 }
 
-void DiffView::read_unified(FILE *diff, FILE *file) {
-  char buf[kLine];
-  RightFile right(*this, file, buf);
+bool DiffView::read_unified(FILE *diff, FILE *file) {
+  RightFile right(*this, file);
   right.read_ahead(diff);
   int last[2] = {-1, 0};
-  while (fgets(buf, kLine, diff)) {
+  bool hunks = false, binary = false;
+  while (right.diffline.read(diff)) {
+    const char *buf = right.diffline.text;
+    if (binary) continue;  // nothing after the notice is a hunk of text
     if (buf[0] == '\\') {  // the marker after the last line of a hunk
       drop_newline(last);
       continue;
     }
     last[0] = -1;
     Hunk h;
-    if (!parse_header(buf, &h)) continue;
+    if (!parse_header(buf, &h)) {
+      binary = binary || (!hunks && binary_notice(buf));
+      continue;
+    }
+    hunks = true;
     while (right.next < h.new_start) {  // catch-up
       DiffLine *row = right.take();
       if (!row) break;
@@ -326,16 +415,18 @@ void DiffView::read_unified(FILE *diff, FILE *file) {
     }
     if (!read_hunk(diff, right, h.old_count, h.new_count, last)) break;
   }
+  if (binary) return false;
   while (DiffLine *row = right.take()) append_row(row);  // the tail
+  return true;
 }
 
 // --- directory mode ----------------------------------------------------------
 
 void DiffView::read_listing(FILE *listing) {
-  char buf[kLine];
-  while (fgets(buf, kLine, listing)) {
-    chop_newline(buf);
-    add_line(buf, buf, false, -1);
+  LineBuf name;
+  while (name.read(listing)) {
+    chop_newline(name.text);
+    add_line(name.text, name.text, false, -1);
   }
 }
 
@@ -414,35 +505,48 @@ void dir_line(DiffView &v, char *line, const char *path) {
 } // namespace
 
 void DiffView::read_dirdiff(FILE *diff, const char *path) {
-  char buf[kLine];
-  while (fgets(buf, kLine, diff)) dir_line(*this, buf, path);
+  LineBuf line;
+  while (line.read(diff)) dir_line(*this, line.text, path);
 }
 
 // --- the load ----------------------------------------------------------------
 
 namespace {
 
-// File mode: the right-hand file beside the diff stream.
-int load_file(DiffView &v, platform::Reader *diff, const char *right_path) {
-  FILE *right = open_text(right_path);
+// File mode: the right-hand file beside the diff stream.  Two files that
+// diff takes for binary are not shown as lines of text.
+int load_file(DiffView &v, platform::Reader *diff, const char *const argv[],
+              const char *right_path) {
+  const char *why;
+  FILE *right = open_text(right_path, &why);
   if (!right) {
-    int err = errno;
+    std::string reason = why;
     platform::finish_reader(diff);
-    alert_open(right_path, err);
+    alert_open(right_path, reason.c_str());
     return 0;
   }
-  v.read_unified(diff->out, right);
-  platform::finish_reader(diff);
+  setvbuf(diff->out, 0, _IOFBF, kReadBuffer);
+  fcntl(fileno(diff->out), F_SETPIPE_SZ, 1 << 20);
+  bool text = v.read_unified(diff->out, right);
   fclose(right);
+  std::string errors;
+  int status = platform::finish_reader(diff, &errors);
+  if (!text) {
+    v.clear();
+    uihooks.alert("Binary files differ");
+    return 0;
+  }
+  if (comparison_failed(status)) alert_failed(argv, errors);
   return 1;
 }
 
 // Directory mode: the whole listing of dir first, then the diff stream.
-int load_directory(DiffView &v, platform::Reader *diff, const char *path, const char *dir) {
-  const char *argv[] = {"ls", "-a1", "--", dir, 0};
+int load_directory(DiffView &v, platform::Reader *diff, const char *const argv[],
+                   const char *path, const char *dir) {
+  const char *ls_argv[] = {"ls", "-a1", "--", dir, 0};
   platform::Reader ls;
   int err = 0;
-  if (!platform::spawn_reader(argv, true, &ls)) {
+  if (!platform::spawn_reader(ls_argv, true, &ls)) {
     err = errno;
   } else {
     v.read_listing(ls.out);
@@ -455,7 +559,8 @@ int load_directory(DiffView &v, platform::Reader *diff, const char *path, const 
     return 0;
   }
   v.read_dirdiff(diff->out, path);
-  platform::finish_reader(diff);
+  std::string errors;
+  if (comparison_failed(platform::finish_reader(diff, &errors))) alert_failed(argv, errors);
   return 1;
 }
 
@@ -473,6 +578,10 @@ int DiffView::load(const char *path, const char *path2) {
     directory_ = plan.directory;  // a directory outside any working copy
     return 0;
   }
+  if (const char *special = special_operand(plan.argv)) {
+    alert_open(special, kNotRegular);
+    return 0;
+  }
   platform::Reader diff;
   if (plan.vc.chosen()) {
     if (!plan.vc.run(&diff)) return 0;  // it said why
@@ -481,8 +590,8 @@ int DiffView::load(const char *path, const char *path2) {
     return 0;
   }
   directory_ = plan.directory;
-  int ok = directory_ ? load_directory(*this, &diff, path, plan.second)
-                      : load_file(*this, &diff, plan.second);
+  int ok = directory_ ? load_directory(*this, &diff, plan.argv, path, plan.second)
+                      : load_file(*this, &diff, plan.argv, plan.second);
   if (!ok) return 0;
   plan.vc.mark(*this);
   measure();

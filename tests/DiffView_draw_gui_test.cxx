@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -486,6 +487,32 @@ TEST_F(DiffViewDraw, HorizontalScrollMovesTextAndStretchOnly) {
   EXPECT_TRUE(after.same(before, g.rx, g.y, g.rx + g.lnw, g.y + g.h - 10));
   int top3 = g.row_top(*v, 3);
   EXPECT_TRUE(after.same(before, tx, top3, tx + g.text_w(), top3 + g.ts));  // missing side
+}
+
+// A row of a line far wider than the pane shows, scrolled, exactly the
+// columns under the pane: text there, blanks around it in their places.
+TEST_F(DiffViewDraw, LongLineShowsTheColumnsUnderThePane) {
+  std::string line(5000000, ' ');
+  for (int c : {0, 1500, 1501, 1502, 1503}) line[c] = 'M';
+  line += "\n";
+  std::unique_ptr<DiffView> v = make_view({{line.c_str(), line.c_str(), false}});
+  Geo g(*v);
+  int cw = char_width(*v), top = g.row_top(*v, 0), tx = g.text_x(false);
+  Rgb white = rgb(FL_WHITE), black = rgb(FL_BLACK);
+  struct Case {
+    int column;   // first column in the pane
+    int ink_from, ink_to;  // columns of the pane that hold the Ms, none when equal
+  } cases[] = {{0, 0, 1}, {1498, 2, 6}, {1502, 0, 2}, {1504, 0, 0}, {1490, 10, 14}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("column " + std::to_string(c.column));
+    v->lscroll()->value(c.column * cw);
+    Shot s = shoot(*v);
+    for (int col = 0; col * cw < g.text_w(); col++) {
+      int x0 = tx + col * cw, x1 = std::min(x0 + cw, tx + g.text_w());
+      bool inked = col >= c.ink_from && col < c.ink_to;
+      EXPECT_EQ(s.ink(x0, top, x1, top + g.ts, white, black), inked) << "pane column " << col;
+    }
+  }
 }
 
 // Scrolled by part of a row, the pane shows the cut rows at both edges: the

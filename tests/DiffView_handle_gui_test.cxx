@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -652,6 +653,75 @@ TEST(DiffViewSelection, DoubleClickCopiesTheRowAtOnceAndAgainOnRelease) {
     selection::put_primary(NOTHING);
     events::release(v.get(), mx, row_y(c.row));
     EXPECT_EQ(selection::primary(), c.copied ? c.copied : NOTHING) << "at the release";
+  }
+}
+
+// Directory rows hold bare names; a copy gives each name its own line, by a
+// drag, a double click or select, on either side.
+TEST(DiffViewSelection, DirectoryRowsCopyOneNameALine) {
+  fl_open_display();
+  Fl_Group::current(0);
+  View v(new DiffView(X0, Y0, W0, 250));
+  v->directory(true);
+  v->add_line("Ab", "Ab", false, -1);
+  v->add_line("onlyleft", nullptr, true, -1);
+  v->add_line("diff", "diff", true, -1);
+  v->add_line(nullptr, "onlyright", true, -1);
+  v->measure();
+  struct Case {
+    const char *name;
+    bool right;
+    int from, to, clicks;
+    const char *copied;
+  } cases[] = {
+    {"left, dragged over all", false, 0, 3, 0, "Ab\nonlyleft\ndiff\n"},
+    {"right, dragged over all", true, 0, 3, 0, "Ab\ndiff\nonlyright\n"},
+    {"double click", true, 3, 3, 1, "onlyright\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    selection::put_primary(NOTHING);
+    int mx = c.right ? RIGHT : LEFT;
+    events::push(v.get(), mx, row_y(c.from), c.clicks);
+    if (c.clicks) {
+      EXPECT_EQ(selection::primary(), c.copied) << "at the press";
+    }
+    events::drag(v.get(), mx, row_y(c.to));
+    events::release(v.get(), mx, row_y(c.to));
+    EXPECT_EQ(selection::primary(), c.copied);
+    EXPECT_EQ(v->selection_length(), (int)strlen(c.copied));
+  }
+  v->select(1, 2, false);
+  char *text = v->selection();
+  EXPECT_STREQ(text, "onlyleft\ndiff\n");
+  free(text);
+  std::string xclip;
+  ASSERT_TRUE(selection::read_with_xclip("primary", &xclip));
+  EXPECT_EQ(xclip, "onlyleft\ndiff\n");
+}
+
+// A press below the last row, when the rows fill their array to the last
+// slot (50, 100 rows), anchors the last row and copies its text: never the
+// slot one past the end.
+TEST(DiffViewPress, BelowTheLastRowOfAFullArray) {
+  for (int n : {50, 100}) {
+    SCOPED_TRACE(n);
+    std::vector<std::string> texts;
+    for (int i = 0; i < n; i++) texts.push_back("r" + std::to_string(i) + "\n");
+    std::vector<Row> rows;
+    for (const std::string &t : texts) rows.push_back(Row{t.c_str(), t.c_str()});
+    View v = build(n * 12 + 60, rows);
+    ASSERT_EQ(v->lines_alloc(), n);
+    for (bool right : {false, true}) {
+      selection::put_primary(NOTHING);
+      int mx = right ? RIGHT : LEFT;
+      events::push(v.get(), mx, Y0 + n * 12 + 20, 1);
+      EXPECT_EQ(v->select_start(), n - 1);
+      EXPECT_EQ(v->select_end(), n - 1);
+      EXPECT_EQ(selection::primary(), texts[n - 1]);
+      events::release(v.get(), mx, Y0 + n * 12 + 20);
+      EXPECT_EQ(selection::primary(), texts[n - 1]);
+    }
   }
 }
 

@@ -73,13 +73,28 @@ Rows operator+(Rows a, const Rows &b) {
   return a;
 }
 
+// The texts "$L" and "$R" in an expected alert stand for the two paths.
 struct PairCase {
   const char *name;
-  std::string left, right;
+  std::string left, right;  // no left-hand file at all when missing is set
   Rows rows;
+  std::string alert;        // the one alert expected, or none
+  int result;
+  bool missing;
+  PairCase(const char *n, std::string l, std::string r, Rows rs, std::string a = "", int res = 1,
+           bool m = false)
+    : name(n), left(l), right(r), rows(rs), alert(a), result(res), missing(m) {}
 };
 
+std::string with_paths(std::string s, const std::string &l, const std::string &r) {
+  for (size_t at; (at = s.find("$L")) != std::string::npos;) s.replace(at, 2, l);
+  for (size_t at; (at = s.find("$R")) != std::string::npos;) s.replace(at, 2, r);
+  return s;
+}
+
 TEST_F(Load, FilePairsAgainstGnuDiff) {
+  const std::string k1500(1500, 'k'), w(100000, 'w'), nul = "\xe2\x90\x80";
+  const std::string no_left = "Diff command failed!\n\ndiff -u -- $L $R\n\ndiff: $L: No such file or directory";
   const PairCase cases[] = {
     {"identical files", "a\nb\n", "a\nb\n", {"a$|a$", "b$|b$"}},
     {"two lines replaced by three", "a\nb\nc\nd\n", "a\nB\nC\nX\nd\n",
@@ -102,16 +117,59 @@ TEST_F(Load, FilePairsAgainstGnuDiff) {
     {"an empty left side", "", "a\nb\n", {"~|a$|*", "~|b$|*"}},
     {"an empty right side", "a\n", "", {"a$|~|*"}},
     {"CR-LF lines and tabs", "a\r\n\tb\r\n", "a\r\n\tB\r\n", {"a\r$|a\r$", "\tb\r$|\tB\r$|*"}},
-    {"binary files: no hunk", std::string("\0\1\2\n", 4), std::string("\0\1\3\n", 4), {"|"}},
+    {"a 1500-byte unchanged line, then a change", k1500 + "\nold\nz\n", k1500 + "\nnew\nz\n",
+     {k1500 + "$|" + k1500 + "$", "old$|new$|*", "z$|z$"}},
+    {"100,000-byte lines that differ at their end", "a\n" + w + "1\nb\n", "a\n" + w + "2\nb\n",
+     {"a$|a$", w + "1$|" + w + "2$|*", "b$|b$"}},
+    {"a long line after a hunk, caught up and numbered", numbered(1, 3) + w + "\nend\n",
+     numbered(1, 3, 2) + w + "\nend\n",
+     numbered_rows(1, 1) + Rows{"line 2$|changed 2$|*", "line 3$|line 3$", w + "$|" + w + "$",
+                                "end$|end$"}},
+    {"invalid UTF-8", "\xff\xfe\n\xc3(\n", "\xff\xfe\n\xc3)\n", {"\xff\xfe$|\xff\xfe$", "\xc3($|\xc3)$|*"}},
+    {"NUL bytes in a line that diff reads as text", numbered(1, 600) + std::string("a\0b\n", 4),
+     numbered(1, 600) + std::string("a\0c\n", 4),
+     numbered_rows(1, 600) + Rows{"a" + nul + "b$|a" + nul + "c$|*"}},
+    {"binary files that differ: an alert, no rows", std::string("\0\1\2\n", 4),
+     std::string("\0\1\3\n", 4), {}, "Binary files differ", 0},
+    {"no left-hand file: diff's own error, then the right-hand file", "", "a\nb\n",
+     {"a$|a$", "b$|b$"}, no_left, 1, true},
   };
   for (const PairCase &c : cases) {
-    std::string l = put("left", c.left), r = put("right", c.right);
+    std::string l = at("left"), r = put("right", c.right);
+    unlink(l.c_str());
+    if (!c.missing) put("left", c.left);
     hooks::alerts.clear();
-    EXPECT_EQ(view.load(l.c_str(), r.c_str()), 1) << c.name;
+    EXPECT_EQ(view.load(l.c_str(), r.c_str()), c.result) << c.name;
     EXPECT_FALSE(view.directory()) << c.name;
     EXPECT_EQ(rows(), c.rows) << c.name;
-    EXPECT_TRUE(hooks::alerts.empty()) << c.name;
+    std::vector<std::string> alerts;
+    if (!c.alert.empty()) alerts.push_back(with_paths(c.alert, l, r));
+    EXPECT_EQ(hooks::alerts, alerts) << c.name;
   }
+}
+
+// Two million lines with one change in the middle: every row, in place.
+TEST_F(Load, TwoMillionLines) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TREVALO_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TREVALO_ASAN)
+  // The row array grows 50 slots at a time; the sanitizer's realloc copies
+  // the whole array at each step, which makes two million rows take minutes.
+  GTEST_SKIP() << "too slow under AddressSanitizer";
+#endif
+  const int n = 2000000;
+  std::string l = put("l", numbered(1, n)), r = put("r", numbered(1, n, 1000000));
+  ASSERT_EQ(view.load(l.c_str(), r.c_str()), 1);
+  ASSERT_EQ(view.num_lines(), n);
+  EXPECT_EQ(diffrows::row(view.line(999999)), "line 1000000$|changed 1000000$|*");
+  EXPECT_EQ(diffrows::row(view.line(n - 1)), "line 2000000$|line 2000000$");
+  EXPECT_EQ(view.left_number(n - 1), n);
+  EXPECT_EQ(view.right_number(n - 1), n);
+  EXPECT_EQ(view.change_runs().size(), 1u);
+  EXPECT_TRUE(hooks::alerts.empty());
 }
 
 TEST_F(Load, FileBesideADirectory) {
@@ -307,6 +365,15 @@ TEST_F(LoadFails, ProgramNotOnPath) {
   scratch::make_dir(at("b"));
   expect_failure(at("a").c_str(), at("b").c_str(),
                  "Diff command failed!\n\ndiff -q -- " + at("a") + " " + at("b"));
+  // A command longer than 1023 characters is shown whole.
+  std::string deep = dir;
+  while (deep.size() < 1500) {
+    deep += "/" + std::string(200, 'd');
+    scratch::make_dir(deep);
+  }
+  scratch::write(deep + "/f", "c\n");
+  expect_failure(l.c_str(), (deep + "/f").c_str(),
+                 "Diff command failed!\n\ndiff -u -- " + l + " " + deep + "/f");
 }
 
 TEST_F(LoadFails, RightHandFileMissingOrADirectory) {
@@ -339,6 +406,66 @@ TEST_F(Load, LongComposedPathsAreNotCut) {
   ASSERT_EQ(v.num_lines(), 1);
   EXPECT_STREQ(v.line(0)->left_raw, "a\n");
   EXPECT_STREQ(v.line(0)->right_raw, "b\n");
+}
+
+// Paths of 3000 bytes that end in '/': a directory is told from a file by
+// our own test, whatever the length.
+TEST_F(Load, PathsOfThreeThousandBytes) {
+  std::string deep = dir;
+  while (deep.size() < 2999) {
+    deep += "/" + std::string(std::min<size_t>(200, 2999 - deep.size() - 1), 'p');
+    scratch::make_dir(deep);
+  }
+  scratch::make_dir(at("b"));
+  scratch::write(deep + "/x", "1\n");
+  scratch::write(at("b/y"), "1\n");
+  std::string slash = deep + "/";
+  ASSERT_EQ(slash.size(), 3000u);
+  ASSERT_EQ(view.load(slash.c_str(), at("b").c_str()), 1);
+  EXPECT_TRUE(view.directory());
+  EXPECT_EQ(rows(), (Rows{".|.", "..|..", "x|~|*", "~|y|*"}));
+  EXPECT_TRUE(hooks::alerts.empty());
+
+  // Not there at all: diff says so, and the right-hand file is shown.
+  std::string missing = deep + "/no/";
+  std::string f = put("f", "a\n");
+  ASSERT_EQ(view.load(missing.c_str(), f.c_str()), 1);
+  EXPECT_FALSE(view.directory());
+  EXPECT_EQ(rows(), (Rows{"a$|a$"}));
+  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -u -- " + missing +
+                                                    " " + f + "\n\ndiff: " + missing +
+                                                    ": No such file or directory"});
+}
+
+// diff ends by a signal, or gives up on a pair inside two directories: its
+// command and its own error lines in an alert, then what it did write.
+TEST_F(LoadFails, DiffThatDiesOrGivesUp) {
+  std::string bin = programs({"ls"});
+  scratch::write(bin + "/diff", "#!/bin/sh\necho 'diff: one' >&2\necho 'diff: two' >&2\nkill -KILL $$\n");
+  chmod((bin + "/diff").c_str(), 0755);
+  std::string l = put("l", "a\n"), r = put("r", "b\n");
+  {
+    scratch::Env env;
+    env.set("PATH", bin.c_str());
+    ASSERT_EQ(view.load(l.c_str(), r.c_str()), 1);
+    EXPECT_EQ(rows(), (Rows{"b$|b$"}));
+    EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -u -- " + l +
+                                                      " " + r + "\n\ndiff: one\ndiff: two"});
+  }
+  // A file of the left directory that diff finds in the way: a directory
+  // on one side, a dangling link on the other.
+  hooks::alerts.clear();
+  std::string a = at("a"), b = at("b");
+  scratch::make_dir(a);
+  scratch::make_dir(b);
+  put("a/f", "x\n");
+  put("b/f", "y\n");
+  ASSERT_EQ(symlink("nowhere", (a + "/g").c_str()), 0);
+  put("b/g", "z\n");
+  ASSERT_EQ(view.load(a.c_str(), b.c_str()), 1);
+  EXPECT_EQ(rows(), (Rows{".|.", "..|..", "f|f|*", "g|g"}));
+  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -q -- " + a + " " +
+                                                    b + "\n\ndiff: " + a + "/g: No such file or directory"});
 }
 
 TEST_F(LoadFails, ListingProgramNotOnPath) {

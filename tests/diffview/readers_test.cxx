@@ -34,7 +34,7 @@ struct UnifiedCase {
 
 const UnifiedCase kUnified[] = {
   {"no hunk: the right-hand file alone",
-   "Binary files a and b differ\n", "a\nb\n", {"a$|a$", "b$|b$"}},
+   "Files a and b differ\n", "a\nb\n", {"a$|a$", "b$|b$"}},
   {"header lines outside hunks are skipped",
    "Index: f\n=====\nRCS file: f,v\ndiff -u -r1.1 f\n--- f\n+++ f\n@@ -1,2 +1,2 @@\n a\n-b\n+B\n",
    "a\nB\n", {"a$|a$", "b$|B$|*"}},
@@ -123,23 +123,64 @@ TEST(ReadUnified, ReadingAheadGivesTheSameRows) {
   EXPECT_EQ(unified(diff, right)[1499], "line 1500$|LINE 1500$|*");
 }
 
-// A line longer than 1023 characters comes in pieces, each handled by its
-// own first character; nothing is written past the line buffer.
-TEST(ReadUnified, LongLinesArriveInPieces) {
-  std::string longright = std::string(1500, 'r') + "\n";
-  Rows rows = unified("", longright);
-  EXPECT_EQ(rows, (Rows{std::string(1023, 'r') + "|" + std::string(1023, 'r'),
-                        std::string(477, 'r') + "$|" + std::string(477, 'r') + "$"}));
-
-  std::string added = "+" + std::string(1022, 'x') + "-tail\n";
-  rows = unified("@@ -1,1 +1,1 @@\n" + added, "");
-  EXPECT_EQ(rows, (Rows{"~|" + std::string(1022, 'x') + "|*", "tail$|~|*"}));
+// A line of any length is one line of its file: one row, its text whole,
+// and the lines after it keep their places.
+TEST(ReadUnified, LongLinesAreOneRow) {
+  const std::string r1500(1500, 'r'), x(100000, 'x');
+  struct Case {
+    const char *name;
+    std::string diff, right;
+    Rows rows;
+  } cases[] = {
+    {"a long right-hand line alone", "", r1500 + "\n", {r1500 + "$|" + r1500 + "$"}},
+    {"a long added line", "@@ -0,0 +1,1 @@\n+" + x + "-tail\n", x + "-tail\n",
+     {"~|" + x + "-tail$|*"}},
+    {"a long context line, then a change", "@@ -1,2 +1,2 @@\n " + r1500 + "\n-a\n+b\n",
+     r1500 + "\nb\nc\n", {r1500 + "$|" + r1500 + "$", "a$|b$|*", "c$|c$"}},
+    {"long lines caught up before a hunk", "@@ -3,1 +3,1 @@\n-c\n+C\n",
+     x + "\n" + r1500 + "\nC\n", {x + "$|" + x + "$", r1500 + "$|" + r1500 + "$", "c$|C$|*"}},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(unified(c.diff, c.right), c.rows) << c.name;
+    EXPECT_EQ(unified_late(c.diff, c.right), c.rows) << c.name;
+  }
 }
 
-TEST(ReadUnified, NulBytesDoNotOverrun) {
-  const char d[] = "@@ -1,2 +1,2 @@\n\0x\n-\0\n+b\0c\n", r[] = "\0\nb\n";
+// diff's notice for two binary files that differ, before any hunk: no rows,
+// not even the right-hand file.  The same text as a line of a hunk, or a
+// notice of another shape, is nothing of the kind.
+TEST(ReadUnified, BinaryNotice) {
+  struct Case {
+    const char *name, *diff, *right;
+    bool text;
+    Rows rows;
+  } cases[] = {
+    {"the notice", "Binary files a and b differ\n", "a\nb\n", false, {}},
+    {"paths holding \" and \"", "Binary files x and y and z differ\n", "a\n", false, {}},
+    {"a hunk after the notice is not read", "Binary files a and b differ\n@@ -1 +1 @@\n-a\n+b\n",
+     "b\n", false, {}},
+    {"a context line after a hunk",
+     "@@ -1,1 +1,1 @@\n-a\n+b\nBinary files a and b differ\n", "b\nc\n", true,
+     {"a$|b$|*", "c$|c$"}},
+    {"another ending", "Binary files a and b differ here\n", "a\n", true, {"a$|a$"}},
+  };
+  for (const Case &c : cases) {
+    DiffView v(0, 0, 600, 400);
+    FILE *d = diffrows::memory(c.diff), *r = diffrows::memory(c.right);
+    EXPECT_EQ(v.read_unified(d, r), c.text) << c.name;
+    fclose(d);
+    fclose(r);
+    EXPECT_EQ(diffrows::rows(v), c.rows) << c.name;
+  }
+}
+
+// A NUL byte in a line shows as the symbol for null (U+2400); the rest of
+// the line stays, and nothing is written past a buffer.
+TEST(ReadUnified, NulBytesInALine) {
+  const char d[] = "@@ -1,2 +1,2 @@\n \0x\n-\0\n+b\0c\n", r[] = "\0x\nb\0c\nz\0";
   Rows rows = unified(std::string(d, sizeof d - 1), std::string(r, sizeof r - 1));
-  EXPECT_EQ(rows, (Rows{"x$|x$", "|b|*"}));
+  const std::string nul = "\xe2\x90\x80";
+  EXPECT_EQ(rows, (Rows{nul + "x$|" + nul + "x$", nul + "$|b" + nul + "c$|*", "z" + nul + "|z" + nul}));
 }
 
 TEST(ReadUnified, TabsAreExpandedInTheTextOnly) {

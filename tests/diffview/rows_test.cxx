@@ -33,7 +33,9 @@ TEST(ExpandTabs, Table) {
     {"abc\tx", "abc     x"},           // at column 3, 5 blanks
     {"12345678\tx", "12345678        x"},  // at column 8, 8 blanks
     {"a\t\tb", "a               b"},
-    {"ab\r\n", "ab\r"},                // control characters are copied
+    {"ab\r\n", "ab"},                  // the CR of a CR-LF line is not shown
+    {"ab\r", "ab"},                    // nor at the end of a last line
+    {"a\rb\r\r\n", "a\rb\r"},          // other control characters are copied
     {"x\x01y\n", "x\x01y"},
   };
   for (const Case &c : cases) EXPECT_EQ(expanded(v, c.in), c.out) << "input: " << c.in;
