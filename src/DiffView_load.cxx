@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "uihooks.h"
 #include "vcprobe.h"
+#include "vcrun.h"
 
 #include <FL/fl_draw.H>
 
@@ -113,11 +114,6 @@ void chop_newline(char *s) {
   if (n && s[n - 1] == '\n') s[n - 1] = '\0';
 }
 
-// The command whole: the alert breaks a long line rather than lose a path.
-void alert_command(const char *const argv[]) {
-  uihooks.alert(("Diff command failed!\n\n" + platform::command_line(argv)).c_str());
-}
-
 void alert_open(const char *path, const char *why) {
   uihooks.alert(("Unable to open \"" + std::string(path) + "\":\n\n" + why).c_str());
 }
@@ -126,14 +122,6 @@ void alert_open(const char *path, int err) { alert_open(path, strerror(err)); }
 
 // diff ran but could not compare: exit status 2, or killed by a signal.
 bool comparison_failed(int status) { return status == 2 || status < 0; }
-
-// The command and the first lines diff wrote to its standard error.
-void alert_failed(const char *const argv[], std::string errors) {
-  while (!errors.empty() && errors.back() == '\n') errors.pop_back();
-  std::string msg = "Diff command failed!\n\n" + platform::command_line(argv);
-  if (!errors.empty()) msg += "\n\n" + errors;
-  uihooks.alert(msg.c_str());
-}
 
 // Two paths that are not a revision: diff on the pair, or on a file and its
 // namesake inside the other side's directory.
@@ -536,7 +524,7 @@ int load_file(DiffView &v, platform::Reader *diff, const char *const argv[],
     uihooks.alert("Binary files differ");
     return 0;
   }
-  if (comparison_failed(status)) alert_failed(argv, errors);
+  if (comparison_failed(status)) vcrun::alert_failed(argv, errors);
   return 1;
 }
 
@@ -560,7 +548,7 @@ int load_directory(DiffView &v, platform::Reader *diff, const char *const argv[]
   }
   v.read_dirdiff(diff->out, path);
   std::string errors;
-  if (comparison_failed(platform::finish_reader(diff, &errors))) alert_failed(argv, errors);
+  if (comparison_failed(platform::finish_reader(diff, &errors))) vcrun::alert_failed(argv, errors);
   return 1;
 }
 
@@ -586,7 +574,7 @@ int DiffView::load(const char *path, const char *path2) {
   if (plan.vc.chosen()) {
     if (!plan.vc.run(&diff)) return 0;  // it said why
   } else if (!platform::spawn_reader(plan.argv, true, &diff)) {
-    alert_command(plan.argv);
+    vcrun::alert_failed(plan.argv, "");  // the command whole: the alert breaks it
     return 0;
   }
   directory_ = plan.directory;

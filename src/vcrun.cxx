@@ -5,16 +5,12 @@
 
 namespace vcrun {
 
-namespace {
-
-// "Diff command failed!" with the command as one line, then what it said.
-void alert_failed(const Command &c, const std::string &errors) {
-  std::string msg = "Diff command failed!\n\n" + platform::command_line(c.args().data());
-  if (!errors.empty()) msg += "\n\n" + errors.substr(0, errors.size() - 1);  // its last newline
+void alert_failed(const char *const argv[], std::string errors) {
+  while (!errors.empty() && errors.back() == '\n') errors.pop_back();
+  std::string msg = "Diff command failed!\n\n" + platform::command_line(argv);
+  if (!errors.empty()) msg += "\n\n" + errors;
   uihooks.alert(msg.c_str());
 }
-
-} // namespace
 
 std::vector<const char *> Command::args() const {
   std::vector<const char *> v;
@@ -25,7 +21,7 @@ std::vector<const char *> Command::args() const {
 
 bool start(const Command &c, platform::Reader *r) {
   if (platform::spawn_reader(c.args().data(), c.setup, r)) return true;
-  alert_failed(c, "");
+  alert_failed(c.args().data(), "");
   return false;
 }
 
@@ -39,7 +35,7 @@ bool finish(const Command &c, platform::Reader *r) {
   std::string errors;
   int status = platform::finish_reader(r, &errors);
   if (c.accept < 0 || (status >= 0 && status <= c.accept)) return true;
-  alert_failed(c, errors);
+  alert_failed(c.args().data(), errors);
   return false;
 }
 

@@ -20,6 +20,10 @@ struct Command {
   std::vector<const char *> args() const;  // argv for the process layer
 };
 
+// "Diff command failed!", the command as one line and, when there are any,
+// the lines it wrote to its standard error.
+void alert_failed(const char *const argv[], std::string errors);
+
 // Starts c; false after the alert for a program that cannot be started.
 bool start(const Command &c, platform::Reader *r);
 
