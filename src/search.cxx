@@ -113,10 +113,9 @@ void open_failed(const std::string &path) {
   uihooks.alert(msg);
 }
 
-// Lets the toolkit run, once per directory.  Every comparison asked for so
-// far is recorded first, so whatever runs in there sees a finished state.
+// Lets the toolkit run, once per directory.  Comparisons go on meanwhile;
+// a callback that reads or changes the file table waits for them first.
 void let_events_run() {
-  comparequeue_finish();
   if (!uihooks.check()) {  // every window is closed: the user is done
     comparequeue_stop();
     exit(0);
@@ -165,6 +164,7 @@ void fillfilelist() {
   onlydiff = UI->cOnlyDiff->value() == 1;
   nocase = UI->cNoCase->value() == 1;
   projmode = UI->bProject->value() == 1;
+  comparequeue_finish();  // a walk this search interrupts records what it asked for
   clearfilelist();
   progressFiles = progressCompared = 0;
   parsefilter(UI->iFilter->value());
@@ -270,6 +270,7 @@ bool diffrequest(bool files, std::string *left, std::string *right, std::string 
 
 void showdiff(bool files) {
   std::string left, right, title;
+  comparequeue_finish();  // the table as the one-at-a-time walk has it
   if (!diffrequest(files, &left, &right, &title)) return;
   if (wDiff) {
     wDiff->hide();

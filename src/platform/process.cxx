@@ -44,6 +44,7 @@ std::vector<char *> c_locale_env() {
 int start(const char *const argv[], int out_fd, int err_fd, char *const *envp, pid_t *pid) {
   std::string path;
   if (!argv || !argv[0] || !find_program(argv[0], &path)) return ENOENT;
+  if (int fault = start_fault ? start_fault() : 0) return fault;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -58,6 +59,12 @@ int start(const char *const argv[], int out_fd, int err_fd, char *const *envp, p
 }
 
 } // namespace
+
+int (*start_fault)() = 0;
+
+bool lacks_resources(int err) {
+  return err == EAGAIN || err == ENOMEM || err == EMFILE || err == ENFILE;
+}
 
 bool find_program(const char *prog, std::string *path) {
   if (strchr(prog, '/')) {

@@ -1,6 +1,8 @@
 // Helper processes for quiet children.  A helper is a fork of this process
-// that keeps only its socket, reads one argument vector per message, starts
-// it with spawn_quiet, waits for it and answers with the outcome.
+// that keeps only its socket, reads one request per message (a tag, for a
+// comparison first the two files, then the argument vector), starts the
+// child with spawn_quiet unless the files hold the same bytes, waits for it
+// and answers with the outcome.
 #include "platform/quietpool.h"
 
 #include <errno.h>
@@ -12,9 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/process.h"
+#include "platform/samebytes.h"
 
 namespace platform {
 
@@ -52,24 +56,32 @@ bool send_all(int fd, const void *data, size_t len) {
   }
 }
 
+// Request tags: run argv as it is, or compare the two files first.
+const char TAG_RUN = 'r', TAG_SAME = 's';
+
+// The outcome of one request split into its strings; the last string of a
+// well-formed request ends the message.
+Result answer(const std::vector<char> &msg, std::vector<const char *> *parts) {
+  parts->clear();
+  if (msg.back() != '\0') return Result{QuietPool::NOT_STARTED, EINVAL};
+  for (size_t i = 0; i < msg.size(); i += strlen(&msg[i]) + 1) parts->push_back(&msg[i]);
+  size_t first = (*parts)[0][0] == TAG_SAME ? 3 : 1;
+  if (parts->size() <= first) return Result{QuietPool::NOT_STARTED, EINVAL};
+  if (first == 3 && same_bytes((*parts)[1], (*parts)[2])) return Result{0, 0};
+  parts->push_back(0);
+  pid_t pid = spawn_quiet(parts->data() + first);
+  if (pid < 0) return Result{QuietPool::NOT_STARTED, errno};
+  return Result{wait_exit(pid), 0};
+}
+
 // The life of a helper: never returns, never runs exit handlers.
 [[noreturn]] void helper_main(int fd) {
   close_all_but(fd);
   signal(SIGPIPE, SIG_DFL);
   std::vector<char> msg;
-  std::vector<const char *> argv;
+  std::vector<const char *> parts;
   while (receive(fd, &msg)) {
-    argv.clear();
-    for (size_t i = 0; i < msg.size(); i += strlen(&msg[i]) + 1) argv.push_back(&msg[i]);
-    argv.push_back(0);
-    Result r{0, 0};
-    pid_t pid = msg.back() == '\0' ? spawn_quiet(argv.data()) : (errno = EINVAL, -1);
-    if (pid < 0) {
-      r.status = QuietPool::NOT_STARTED;
-      r.err = errno;
-    } else {
-      r.status = wait_exit(pid);
-    }
+    Result r = answer(msg, &parts);
     if (!send_all(fd, &r, sizeof r)) break;
   }
   _exit(0);
@@ -86,23 +98,32 @@ int online_processors() {
   return count;
 }
 
-QuietPool::QuietPool(int width) : slots_(width < 1 ? 1 : width, Slot{-1, -1, false}), running_(0) {}
+QuietPool::QuietPool(int width)
+    : slots_(width < 1 ? 1 : width, Slot{-1, -1, false}), width_((int)slots_.size()),
+      running_(0), helpers_(0) {}
 
 QuietPool::~QuietPool() { stop(); }
 
 bool QuietPool::make_helper(Slot *slot) {
+  if (int fault = start_fault ? start_fault() : 0) {
+    errno = fault;
+    return false;
+  }
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) < 0) return false;
   pid_t pid = fork();
   if (pid < 0) {
+    int saved = errno;
     close(sv[0]);
     close(sv[1]);
+    errno = saved;
     return false;
   }
   if (pid == 0) helper_main(sv[1]);
   close(sv[1]);
   slot->pid = pid;
   slot->fd = sv[0];
+  helpers_++;
   return true;
 }
 
@@ -112,24 +133,50 @@ void QuietPool::end_helper(Slot *slot) {
   wait_exit(slot->pid);
   slot->pid = -1;
   slot->fd = -1;
+  helpers_--;
 }
 
-int QuietPool::start(const char *const argv[]) {
+// An idle slot, one with a helper first; -1 when every slot is busy.
+int QuietPool::idle_slot() const {
+  int empty = -1;
   for (size_t i = 0; i < slots_.size(); i++) {
-    Slot &s = slots_[i];
-    if (s.busy) continue;
-    if (s.pid < 0 && !make_helper(&s)) return -1;
-    std::string msg;
-    for (int a = 0; argv[a]; a++) msg.append(argv[a], strlen(argv[a]) + 1);
-    if (!send_all(s.fd, msg.data(), msg.size())) {
-      end_helper(&s);  // it died; the next start makes a new one
-      return -1;
-    }
-    s.busy = true;
-    running_++;
-    return (int)i;
+    if (slots_[i].busy) continue;
+    if (slots_[i].pid >= 0) return (int)i;
+    if (empty < 0) empty = (int)i;
   }
-  return -1;
+  return empty;
+}
+
+int QuietPool::start(const char *const argv[], const char *same_a, const char *same_b) {
+  int i = running_ < width_ ? idle_slot() : -1;
+  if (i < 0) {
+    errno = EBUSY;
+    return -1;
+  }
+  Slot &s = slots_[i];
+  if (s.pid < 0 && !make_helper(&s)) return -1;
+  std::string msg(1, same_a && same_b ? TAG_SAME : TAG_RUN);
+  msg += '\0';
+  if (same_a && same_b) {
+    msg.append(same_a, strlen(same_a) + 1);
+    msg.append(same_b, strlen(same_b) + 1);
+  }
+  for (int a = 0; argv[a]; a++) msg.append(argv[a], strlen(argv[a]) + 1);
+  if (!send_all(s.fd, msg.data(), msg.size())) {
+    int saved = errno;
+    end_helper(&s);  // it died; the next start makes a new one
+    errno = saved;
+    return -1;
+  }
+  s.busy = true;
+  running_++;
+  return i;
+}
+
+void QuietPool::narrow(int width) {
+  width_ = std::max(1, std::min(width, (int)slots_.size()));
+  for (Slot &s : slots_)
+    if (!s.busy && helpers_ > width_) end_helper(&s);
 }
 
 bool QuietPool::read_result(Slot *slot, int *status, int *err) {
@@ -145,25 +192,25 @@ bool QuietPool::read_result(Slot *slot, int *status, int *err) {
 
 int QuietPool::wait_one(int *status, int *err) {
   if (!running_) return -1;
-  std::vector<pollfd> fds;
-  std::vector<int> which;
-  for (size_t i = 0; i < slots_.size(); i++)
-    if (slots_[i].busy) {
-      fds.push_back(pollfd{slots_[i].fd, POLLIN, 0});
-      which.push_back((int)i);
-    }
-  while (poll(fds.data(), fds.size(), -1) < 0 && errno == EINTR) {}
-  for (size_t k = 0; k < fds.size(); k++) {
-    if (!fds[k].revents) continue;
-    Slot &s = slots_[which[k]];
+  polled_.clear();
+  for (const Slot &s : slots_)
+    if (s.busy) polled_.push_back(pollfd{s.fd, POLLIN, 0});
+  while (poll(polled_.data(), polled_.size(), -1) < 0 && errno == EINTR) {}
+  for (const pollfd &p : polled_) {
+    if (!p.revents) continue;
+    int i = 0;
+    while (slots_[i].fd != p.fd) i++;
+    Slot &s = slots_[i];
     s.busy = false;
     running_--;
     *err = 0;
     if (!read_result(&s, status, err)) {
       *status = -1;  // the helper died with its child: an outcome unknown
       end_helper(&s);
+    } else if (helpers_ > width_) {
+      end_helper(&s);  // narrowed while it ran
     }
-    return which[k];
+    return i;
   }
   return -1;
 }
