@@ -28,7 +28,7 @@ struct Job {
   int record;                  // index in fiAry
   std::string second, first;   // the two paths
   std::string name, dir, rel;  // the copy, as AddFound takes it
-  int slot;                    // pool slot running it, -1 for none
+  long request;                // its number in the pool, -1 for none
   int status;                  // WAITING, PENDING, NOT_STARTED or the exit status
 };
 
@@ -85,7 +85,7 @@ void settle(Job &j, int status, int err) {
   if (status == platform::QuietPool::NOT_STARTED && platform::lacks_resources(err)) {
     j.status = WAITING;
     waiting++;
-    if (pool) pool->narrow(pool->running());
+    if (pool) pool->narrow(pool->busy());
     return;
   }
   j.status = status;
@@ -110,8 +110,8 @@ void start(Job &j) {
   waiting--;
   j.status = PENDING;
   if (pool) {
-    j.slot = pool->start(argv, argv[3], argv[4]);
-    if (j.slot >= 0) return;
+    j.request = pool->start(argv, argv[3], argv[4]);
+    if (j.request >= 0) return;
     if (pool->running() > 0) {  // no helper to be had: as a child that could not start
       settle(j, platform::QuietPool::NOT_STARTED, EAGAIN);
       return;
@@ -124,7 +124,7 @@ void start(Job &j) {
 void start_waiting() {
   for (size_t i = 0; i < jobs.size() && waiting > 0; i++) {
     if (jobs[i].status != WAITING) continue;
-    if (pool && pool->running() >= pool->width()) return;
+    if (pool && !pool->has_room()) return;
     start(jobs[i]);
     if (jobs[i].status == WAITING) return;  // no child to be had just now
   }
@@ -132,9 +132,9 @@ void start_waiting() {
 
 void wait_one() {
   int status, err;
-  int slot = pool->wait_one(&status, &err);
+  long request = pool->wait_one(&status, &err);
   for (Job &j : jobs)
-    if (j.status == PENDING && j.slot == slot) {
+    if (j.status == PENDING && j.request == request) {
       settle(j, status, err);
       break;
     }

@@ -99,10 +99,16 @@ int online_processors() {
 }
 
 QuietPool::QuietPool(int width)
-    : slots_(width < 1 ? 1 : width, Slot{-1, -1, false}), width_((int)slots_.size()),
-      running_(0), helpers_(0) {}
+    : slots_(width < 1 ? 1 : width, Slot{-1, -1, 0, {0}}), width_((int)slots_.size()),
+      running_(0), helpers_(0), next_id_(0) {}
 
 QuietPool::~QuietPool() { stop(); }
+
+int QuietPool::busy() const {
+  int n = 0;
+  for (const Slot &s : slots_) n += s.queued > 0;
+  return n;
+}
 
 bool QuietPool::make_helper(Slot *slot) {
   if (int fault = start_fault ? start_fault() : 0) {
@@ -136,25 +142,38 @@ void QuietPool::end_helper(Slot *slot) {
   helpers_--;
 }
 
-// An idle slot, one with a helper first; -1 when every slot is busy.
-int QuietPool::idle_slot() const {
-  int empty = -1;
-  for (size_t i = 0; i < slots_.size(); i++) {
-    if (slots_[i].busy) continue;
-    if (slots_[i].pid >= 0) return (int)i;
-    if (empty < 0) empty = (int)i;
-  }
-  return empty;
-}
-
-int QuietPool::start(const char *const argv[], const char *same_a, const char *same_b) {
-  int i = running_ < width_ ? idle_slot() : -1;
-  if (i < 0) {
+// The slot for the next request: an idle helper, else a new one while
+// fewer than width_ are there, else a busy one with room; -1 with errno set
+// when there is none.
+int QuietPool::pick_slot() {
+  if (!has_room()) {
     errno = EBUSY;
     return -1;
   }
+  int empty = -1, room = -1;
+  for (size_t i = 0; i < slots_.size(); i++) {
+    const Slot &s = slots_[i];
+    if (s.pid < 0) {
+      if (empty < 0) empty = (int)i;
+    } else if (s.queued == 0) {
+      return (int)i;
+    } else if (s.queued < DEPTH && (room < 0 || s.queued < slots_[room].queued)) {
+      room = (int)i;
+    }
+  }
+  if (empty >= 0 && helpers_ < width_) {
+    if (make_helper(&slots_[empty])) return empty;
+    if (helpers_ == 0) return -1;
+    width_ = helpers_;  // go on with the helpers there are
+  }
+  if (room < 0) errno = EBUSY;
+  return room;
+}
+
+long QuietPool::start(const char *const argv[], const char *same_a, const char *same_b) {
+  int i = pick_slot();
+  if (i < 0) return -1;
   Slot &s = slots_[i];
-  if (s.pid < 0 && !make_helper(&s)) return -1;
   std::string msg(1, same_a && same_b ? TAG_SAME : TAG_RUN);
   msg += '\0';
   if (same_a && same_b) {
@@ -163,20 +182,19 @@ int QuietPool::start(const char *const argv[], const char *same_a, const char *s
   }
   for (int a = 0; argv[a]; a++) msg.append(argv[a], strlen(argv[a]) + 1);
   if (!send_all(s.fd, msg.data(), msg.size())) {
-    int saved = errno;
-    end_helper(&s);  // it died; the next start makes a new one
-    errno = saved;
+    if (s.queued == 0) end_helper(&s);  // it died; wait_one finds one that held requests
+    errno = EAGAIN;
     return -1;
   }
-  s.busy = true;
+  s.ids[s.queued++] = next_id_;
   running_++;
-  return i;
+  return next_id_++;
 }
 
 void QuietPool::narrow(int width) {
   width_ = std::max(1, std::min(width, (int)slots_.size()));
   for (Slot &s : slots_)
-    if (!s.busy && helpers_ > width_) end_helper(&s);
+    if (s.queued == 0 && helpers_ > width_) end_helper(&s);
 }
 
 bool QuietPool::read_result(Slot *slot, int *status, int *err) {
@@ -190,27 +208,39 @@ bool QuietPool::read_result(Slot *slot, int *status, int *err) {
   return true;
 }
 
-int QuietPool::wait_one(int *status, int *err) {
+long QuietPool::wait_one(int *status, int *err) {
   if (!running_) return -1;
+  if (!unstarted_.empty()) {
+    long id = unstarted_.back();
+    unstarted_.pop_back();
+    running_--;
+    *status = NOT_STARTED;
+    *err = EAGAIN;
+    return id;
+  }
   polled_.clear();
   for (const Slot &s : slots_)
-    if (s.busy) polled_.push_back(pollfd{s.fd, POLLIN, 0});
+    if (s.queued > 0) polled_.push_back(pollfd{s.fd, POLLIN, 0});
   while (poll(polled_.data(), polled_.size(), -1) < 0 && errno == EINTR) {}
   for (const pollfd &p : polled_) {
     if (!p.revents) continue;
     int i = 0;
     while (slots_[i].fd != p.fd) i++;
     Slot &s = slots_[i];
-    s.busy = false;
+    long id = s.ids[0];
+    std::copy(s.ids + 1, s.ids + s.queued, s.ids);
+    s.queued--;
     running_--;
     *err = 0;
     if (!read_result(&s, status, err)) {
       *status = -1;  // the helper died with its child: an outcome unknown
+      unstarted_.insert(unstarted_.end(), s.ids, s.ids + s.queued);  // never begun
+      s.queued = 0;
       end_helper(&s);
-    } else if (helpers_ > width_) {
+    } else if (s.queued == 0 && helpers_ > width_) {
       end_helper(&s);  // narrowed while it ran
     }
-    return i;
+    return id;
   }
   return -1;
 }

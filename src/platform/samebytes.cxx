@@ -43,7 +43,9 @@ bool same_contents(int fa, int fb) {
 
 // Opened without blocking or taking a terminal, in case the path was
 // replaced by something else since it was looked at.
-int open_plain(const char *path) { return open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }
+int open_plain(const char *path) {
+  return open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
 
 } // namespace
 

@@ -44,8 +44,8 @@ TEST(SameBytes, OnlyEqualRegularFilesAreTheSame) {
        false},
       {"first byte of the second block", bytes(2 * block, 1), changed(bytes(2 * block, 1), block),
        false},
-      {"very last byte", bytes(3 * block + 17, 2), changed(bytes(3 * block + 17, 2), 3 * block + 16),
-       false},
+      {"very last byte", bytes(3 * block + 17, 2),
+       changed(bytes(3 * block + 17, 2), 3 * block + 16), false},
   };
   std::string dir = scratch::make_dir();
   for (const Case &c : cases) {
