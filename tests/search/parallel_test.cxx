@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "FileInfo.h"
 #include "comparequeue.h"
@@ -266,55 +267,70 @@ TEST_F(ParallelTest, ComparisonsRunSideBySideWithinAndAcrossDirectories) {
 
 // ---- A helper that dies ----
 
-std::string started_dir;  // where the slow diff says who started it
-bool killed = false;
+std::string started_dir;  // where the slow diff says who started it, for which pair
+std::string killed_pair;  // the second-tree path of the pair whose helper was killed
 
-// Once the second walk has met a file, its comparison runs: the helper
-// running it is killed while its diff sleeps.
+// Once the second walk has met a file, comparisons run: the helper of the
+// first diff seen running is killed while that diff sleeps.
 int killing_pump() {
-  if (killed || progressFiles <= 2) return 1;
-  for (int tries = 0; tries < 1000 && !killed; tries++) {
+  if (!killed_pair.empty() || progressFiles <= 8) return 1;
+  for (int tries = 0; tries < 1000 && killed_pair.empty(); tries++) {
     for (const auto &e : std::filesystem::directory_iterator(started_dir)) {
       if (e.path().filename().string()[0] != 'p') continue;  // still being written
-      pid_t helper = atoi(trees::slurp(e.path().string()).c_str());
+      std::istringstream said(trees::slurp(e.path().string()));
+      pid_t helper = 0;
+      said >> helper >> killed_pair;
       EXPECT_GT(helper, 1);
       if (helper > 1) kill(helper, SIGKILL);
-      killed = true;
+      break;
     }
-    if (!killed) usleep(10000);
+    if (killed_pair.empty()) usleep(10000);
   }
-  EXPECT_TRUE(killed);
+  EXPECT_FALSE(killed_pair.empty());
   return 1;
+}
+
+std::multiset<std::string> lines_of(const std::string &text) {
+  std::multiset<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
 }
 
 TEST_F(ParallelTest, AHelperDyingMidComparisonLeavesThePairNotIdentical) {
   // A diff that calls every pair identical, slowly: only a death can make
-  // the pair it runs for differ.
+  // the pair it runs for differ.  Two helpers for four pairs a directory:
+  // the one killed holds a pair it has not begun, which must run elsewhere.
   trees::TempDir bin, started;
   started_dir = started.path();
   {
     std::ofstream out(bin / "diff");
     out << "#!/bin/sh\ncd '" << started.path() << "' || exit 3\n"
-        << "echo $PPID > .t$$ && mv .t$$ p$$\nsleep 1\nexit 0\n";
+        << "echo $PPID \"$3\" > .t$$ && mv .t$$ p$$\nsleep 0.5\nexit 0\n";
   }
   chmod((bin / "diff").c_str(), 0755);
   trees::PathGuard path(bin.path() + ":/usr/bin:/bin");
-  a.build({"d1/f=aaaa", "d2/f=aaaa"});
-  b.build({"d1/f=bbbb", "d2/f=bbbb"});
+  std::vector<std::string> ta, tb;
+  for (const char *d : {"d1/", "d2/"})
+    for (const char *f : {"f", "g", "h", "i"}) {
+      ta.push_back(d + std::string(f) + "=aaaa");
+      tb.push_back(d + std::string(f) + "=bbbb");
+    }
+  a.build(ta);
+  b.build(tb);
   search.proj = true;
   hooks::pump = killing_pump;
-  diffJobs = 4;
+  diffJobs = 2;
   progressFiles = 0;
-  killed = false;
+  killed_pair.clear();
   trees::run(search);
-  EXPECT_TRUE(killed);
-  // The directory the second walk entered first is the one whose helper died.
-  std::vector<std::string> order;
-  for (const auto &e : std::filesystem::directory_iterator(b.path()))
-    order.push_back(e.path().filename().string());
-  std::string table = trees::dump_table(), dead = order[0], alive = order[1];
-  EXPECT_NE(table.find(dead + "/f !" + dead + "/f\n"), std::string::npos) << table;
-  EXPECT_NE(table.find(alive + "/f =" + alive + "/f\n"), std::string::npos) << table;
+  ASSERT_FALSE(killed_pair.empty());
+  std::string rel = killed_pair.substr(b.path().size() + 1), want;
+  for (const std::string &t : ta) {
+    std::string r = t.substr(0, t.find('='));
+    want += r + (r == rel ? " !" : " =") + r + "\n";
+  }
+  EXPECT_EQ(lines_of(trees::dump_table()), lines_of(want));
   EXPECT_TRUE(scratch::no_children());
   EXPECT_TRUE(hooks::alerts.empty());
 }
