@@ -4,10 +4,8 @@
 // first are still running.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <string.h>
-
 #include <algorithm>
+#include <filesystem>
 
 #include "FileInfo.h"
 #include "UImain.h"
@@ -69,12 +67,11 @@ TEST_F(ParallelListTest, ListLinesAreWhatOneDiffPerPairGives) {
   }
 }
 
-std::vector<std::string> readdir_names(const std::string &dir) {
+// The entries of dir in the order the system lists them.
+std::vector<std::string> listing(const std::string &dir) {
   std::vector<std::string> names;
-  DIR *d = opendir(dir.c_str());
-  while (struct dirent *e = d ? readdir(d) : 0)
-    if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-  if (d) closedir(d);
+  for (const auto &e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
   return names;
 }
 
@@ -98,18 +95,20 @@ int pressing_pump() {
 TEST_F(ParallelListTest, ASearchStartedWhileComparisonsRunGetsNoneOfTheirOutcomes) {
   std::vector<std::string> tree = {"p/f=1\n", "p/g=1\n", "p/h=2\n"};
   a.build(tree);
+  // Names until the subdirectory is listed after the files.
+  auto second = [](const std::string &q) {
+    return std::vector<std::string>{"p/", "p/" + q + "/", "p/f=1\n", "p/g=3\n", "p/h=2\n"};
+  };
   std::string last;
-  for (int k = 0; k < 100 && last.empty(); k++) {  // a subdirectory listed after the files
+  for (int k = 0; k < 100 && last.empty(); k++) {
     std::string q = "q" + std::to_string(k);
-    scratch::make_dir(b / "p");
-    scratch::make_dir(b / ("p/" + q));
-    std::vector<std::string> names = readdir_names(b / "p");
-    if (names.back() == q) last = q;
-    scratch::remove_tree(b / "p");
+    trees::TempDir probe;
+    probe.build(second(q));
+    if (listing(probe / "p").back() == q) last = q;
   }
   ASSERT_FALSE(last.empty());
-  b.build({"p/", "p/" + last + "/", "p/f=1\n", "p/g=3\n", "p/h=2\n"});
-  ASSERT_EQ(readdir_names(b / "p").back(), last);
+  b.build(second(last));
+  ASSERT_EQ(listing(b / "p").back(), last);
   search.proj = true;
   std::vector<std::string> once = list_with(1);
   std::string table = trees::dump_table();
