@@ -1,9 +1,10 @@
 // Times the real search (fillfilelist in the main window) on generated tree
-// pairs, beside diff -rq, a plain loop of the same quiet diffs one after
-// another, and find over both trees, all in one run on the same trees.
+// pairs, beside diff -rq, a plain loop of a quiet diff for every pair one
+// after another, and find over both trees, all in one run on the same trees.
 // Needs a display: run it as  tests/xrun build/bench/search_bench
-// Usage: search_bench [--work DIR] [--cases abcd] [--jobs N] [--keep]
+// Usage: search_bench [--work DIR] [--cases abcdef] [--jobs N] [--keep]
 #include <FL/Fl.H>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,11 +27,20 @@
 
 namespace {
 
+// What a case is measured against.
+enum Target {
+  NONE,
+  RQ,      // search within 2 x diff -rq of the same trees
+  SERIAL,  // search within 1.25 x (serial loop / comparisons at once)
+  FIND,    // search within 2 x find over both trees
+};
+
 struct Case {
   char id;
   const char *what;
   treepair::Shape shape;
   bool project;
+  Target target;
 };
 
 treepair::Shape shape(int dirs, int files, double differ, double onesided, int depth) {
@@ -44,14 +54,18 @@ treepair::Shape shape(int dirs, int files, double differ, double onesided, int d
 }
 
 const Case cases[] = {
-  {'a', "10,000 files each, 100 dirs, depth 4, 10% differing, project mode",
-   shape(100, 10000, 0.1, 0, 4), true},
-  {'b', "10,000 files each, 100 dirs, depth 4, 10% differing, library mode",
-   shape(100, 10000, 0.1, 0, 4), false},
+  {'a', "10,000 files each, 200 dirs of 50, depth 4, 10% differing, project mode",
+   shape(200, 10000, 0.1, 0, 4), true, RQ},
+  {'b', "10,000 files each, 200 dirs of 50, depth 4, 10% differing, library mode",
+   shape(200, 10000, 0.1, 0, 4), false, RQ},
   {'c', "100,000 files each, 1000 dirs, depth 4, no name matches, library mode",
-   shape(1000, 100000, 0, 1, 4), false},
+   shape(1000, 100000, 0, 1, 4), false, FIND},
   {'d', "20,000 files in one directory, 10% differing, project mode",
-   shape(1, 20000, 0.1, 0, 0), true},
+   shape(1, 20000, 0.1, 0, 0), true, RQ},
+  {'e', "10,000 files each, 200 dirs of 50, depth 4, every pair differing, project mode",
+   shape(200, 10000, 1, 0, 4), true, SERIAL},
+  {'f', "3,000 files each, one per directory, depth 4, every pair differing, project mode",
+   shape(3000, 3000, 1, 0, 4), true, SERIAL},
 };
 
 double now() {
@@ -102,6 +116,7 @@ long resident_bytes() {
 struct Report {
   double search_wall, search_cpu, serial_wall, split_wall;
   double peak_mb, before_mb;
+  long heap_grown;  // heap in use after the search beyond what was in use before
   long records, copies, string_bytes, name_bytes;
   double serial_peak_mb;
 };
@@ -115,7 +130,8 @@ long string_bytes(const FileInfo *r, long *names) {
   return n;
 }
 
-// Runs every part-th of the search's quiet diffs, starting at the first;
+// Runs a quiet diff for every part-th pair of the table, starting at the
+// first (what the search would run with no byte comparison of its own);
 // returns the largest peak memory of a child in kilobytes.
 long diff_loop(int first, int part) {
   long peak = 0;
@@ -134,7 +150,7 @@ long diff_loop(int first, int part) {
   return peak;
 }
 
-// The same quiet diffs as the search, one after another; then split over
+// A quiet diff per pair of the table, one after another; then split over
 // `jobs` processes that each run their share one after another, which is
 // what the machine allows with no walk and no ordering at all.
 void serial_loops(Report *rep, int jobs) {
@@ -168,6 +184,7 @@ void serial_loops(Report *rep, int jobs) {
   (c.project ? UI->bProject : library)->setonly();
   Report rep{};
   rep.before_mb = resident_bytes() / 1048576.0;
+  long heap0 = (long)mallinfo2().uordblks;
   rusage ru;
   getrusage(RUSAGE_SELF, &ru);
   double cpu0 = cpu_seconds(ru);
@@ -177,6 +194,7 @@ void serial_loops(Report *rep, int jobs) {
   getrusage(RUSAGE_SELF, &ru);
   rep.search_cpu = cpu_seconds(ru) - cpu0;
   rep.peak_mb = ru.ru_maxrss / 1024.0;
+  rep.heap_grown = (long)mallinfo2().uordblks - heap0;
   rep.records = fiAryCount;
   for (int i = 0; i < fiAryCount; i++) {
     rep.copies += fiAry[i]->foundCount;
@@ -210,9 +228,9 @@ void print_case(const Case &c, const Report &r, const Measure &rq, const Measure
   printf("  %-34s %9s %9s\n", "", "wall s", "peak MB");
   printf("  %-34s %9.3f %9.1f\n", ("trevalo search, " + std::to_string(jobs) + " at once").c_str(),
          r.search_wall, r.peak_mb);
-  printf("  %-34s %9.3f %9.1f\n", "serial loop of the same diff -q", r.serial_wall,
+  printf("  %-34s %9.3f %9.1f\n", "serial loop, one diff -q per pair", r.serial_wall,
          r.serial_peak_mb);
-  printf("  %-34s %9.3f\n", ("the same diffs in " + std::to_string(jobs) + " plain loops").c_str(),
+  printf("  %-34s %9.3f\n", ("those diffs in " + std::to_string(jobs) + " plain loops").c_str(),
          r.split_wall);
   printf("  %-34s %9.3f %9.1f\n", "diff -rq a b", rq.wall, rq.peak_mb);
   printf("  %-34s %9.3f %9.1f\n", "find a b", find.wall, find.peak_mb);
@@ -223,12 +241,23 @@ void print_case(const Case &c, const Report &r, const Measure &rq, const Measure
            "%.0f beyond the names, %.0f beyond all strings of the table\n",
            r.before_mb, grown / r.records, (grown - r.name_bytes) / r.records,
            (grown - r.string_bytes) / r.records);
+    printf("  heap in use after the search: %.0f bytes per first-tree file, %.0f beyond all "
+           "strings of the table\n",
+           (double)r.heap_grown / r.records, (double)(r.heap_grown - r.string_bytes) / r.records);
   }
+  double serial = r.search_wall / (r.serial_wall / jobs), rq_ratio = r.search_wall / rq.wall,
+         find_ratio = r.search_wall / find.wall;
   if (r.copies > 0)
     printf("  search / (serial loop / %d) = %.2f (plain loops: %.2f);  search / diff -rq = %.2f\n",
-           jobs, r.search_wall / (r.serial_wall / jobs), r.split_wall / (r.serial_wall / jobs),
-           r.search_wall / rq.wall);
-  printf("  search / find = %.2f\n", r.search_wall / find.wall);
+           jobs, serial, r.split_wall / (r.serial_wall / jobs), rq_ratio);
+  printf("  search / find = %.2f\n", find_ratio);
+  if (c.target == RQ)
+    printf("  target: search / diff -rq at most 2: %s\n", rq_ratio <= 2 ? "met" : "NOT met");
+  if (c.target == SERIAL)
+    printf("  target: search / (serial loop / %d) at most 1.25: %s\n", jobs,
+           serial <= 1.25 ? "met" : "NOT met");
+  if (c.target == FIND)
+    printf("  target: search / find at most 2: %s\n", find_ratio <= 2 ? "met" : "NOT met");
   fflush(stdout);
 }
 
@@ -243,14 +272,14 @@ std::string load_average() {
 }
 
 int usage() {
-  fprintf(stderr, "usage: search_bench [--work DIR] [--cases abcd] [--jobs N] [--keep]\n");
+  fprintf(stderr, "usage: search_bench [--work DIR] [--cases abcdef] [--jobs N] [--keep]\n");
   return 2;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  std::string work, which = "abcd";
+  std::string work, which = "abcdef";
   bool keep = false;
   for (int i = 1; i < argc; i++) {
     if (!strcmp(argv[i], "--work") && i + 1 < argc) work = argv[++i];
@@ -277,7 +306,8 @@ int main(int argc, char **argv) {
   for (const Case &c : cases) {
     if (which.find(c.id) == std::string::npos) continue;
     std::string root = work + "/" + std::to_string(c.shape.dirs) + "-" +
-                       std::to_string(c.shape.files) + (c.shape.onesided > 0 ? "-apart" : "");
+                       std::to_string(c.shape.files) + (c.shape.onesided > 0 ? "-apart" : "") +
+                       (c.shape.differ >= 1 ? "-differ" : "");
     std::filesystem::create_directories(work);
     if (!std::filesystem::exists(root + "/a") && !treepair::make_pair(root, c.shape)) return 1;
     std::string a = root + "/a", b = root + "/b";

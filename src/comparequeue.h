@@ -1,6 +1,7 @@
 // The quiet comparisons of the comparing pass: run side by side, recorded
 // one after another in the order they were asked for, exactly as if each
-// had been run and waited for on its own.
+// had been run and waited for on its own.  A walk goes on while they run:
+// whatever reads or changes the file table waits for them first.
 #ifndef TREVALO_COMPAREQUEUE_H
 #define TREVALO_COMPAREQUEUE_H
 
@@ -8,15 +9,18 @@
 
 // Compares the second-tree file second with the first-tree file first and
 // has record k of the file table receive the copy (name, dir, rel) with the
-// outcome.  other: one of the two is neither a regular file nor a directory
-// and must not be read; the copy is recorded as not identical.  A diff that
-// cannot be started ends the program after an alert, once every earlier
-// outcome is recorded.
+// outcome: identical when both are regular files with the same bytes,
+// otherwise what `diff -q` says.  other: one of the two is neither a
+// regular file nor a directory and must not be read; the copy is recorded
+// as not identical.  A diff that cannot be started ends the program after
+// an alert, once every earlier outcome is recorded; a child that cannot be
+// had for lack of resources is waited for instead, with fewer running.
 void comparequeue_add(int k, const std::string &second, const std::string &first,
                       const std::string &name, const std::string &dir, const std::string &rel,
                       bool other);
 
-// Waits for every comparison asked for and records it.
+// Waits for every comparison asked for and records it: the file table is
+// then what the one-at-a-time walk would have made of it so far.
 void comparequeue_finish();
 
 // As comparequeue_finish, then ends the helper processes.

@@ -132,11 +132,10 @@ void open_failed(const std::string &path) {
 }
 
 // Lets the toolkit run, at each directory and every 100 ms in between.
-// Every comparison asked for so far is recorded first, so whatever runs in
-// there sees a finished state.  False when a newer search ran in there: the
+// Comparisons go on meanwhile; a callback that reads or changes the file
+// table waits for them first.  False when a newer search ran in there: the
 // table is no longer this walk's to touch.
 bool let_events_run(const Pass &pass) {
-  comparequeue_finish();
   progress_at_check();
   if (!uihooks.check()) {  // every window is closed: the user is done
     comparequeue_stop();
@@ -213,6 +212,7 @@ void fillfilelist() {
   onlydiff = UI->cOnlyDiff->value() == 1;
   nocase = UI->cNoCase->value() == 1;
   projmode = UI->bProject->value() == 1;
+  comparequeue_finish();  // a walk this search interrupts records what it asked for
   clearfilelist();
   lineMapCount = 0;  // until the listing, no line opens a pair
   progressFiles = progressCompared = 0;
@@ -332,6 +332,7 @@ bool diffrequest(bool files, std::string *left, std::string *right, std::string 
 
 void showdiff(bool files) {
   std::string left, right, title;
+  comparequeue_finish();  // the table as the one-at-a-time walk has it
   if (!diffrequest(files, &left, &right, &title)) return;
   if (wDiff) {
     wDiff->hide();

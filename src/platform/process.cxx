@@ -65,6 +65,7 @@ int start(const char *const argv[], int in_fd, int out_fd, int err_fd, const cha
           char *const *envp, pid_t *pid) {
   std::string path;
   if (!argv || !argv[0] || !find_program(argv[0], &path)) return ENOENT;
+  if (int fault = start_fault ? start_fault() : 0) return fault;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   if (in_fd >= 0) posix_spawn_file_actions_adddup2(&fa, in_fd, 0);
@@ -81,6 +82,12 @@ int start(const char *const argv[], int in_fd, int out_fd, int err_fd, const cha
 }
 
 } // namespace
+
+int (*start_fault)() = 0;
+
+bool lacks_resources(int err) {
+  return err == EAGAIN || err == ENOMEM || err == EMFILE || err == ENFILE;
+}
 
 bool find_program(const char *prog, std::string *path) {
   if (strchr(prog, '/')) {

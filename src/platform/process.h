@@ -18,6 +18,15 @@ bool find_program(const char *prog, std::string *path);
 // on /dev/null.  Returns the pid, or -1 with errno set.
 pid_t spawn_quiet(const char *const argv[]);
 
+// The tests' hold on starting children: when set, it is asked before every
+// start (a spawn here, the fork of a pool helper) and a non-zero answer
+// makes that start fail with that error, as a full process table would.
+extern int (*start_fault)();
+
+// True for the errors of a start that failed for lack of resources (no
+// process, memory or descriptor to spare), which a later try may overcome.
+bool lacks_resources(int err);
+
 // Waits for pid without a time limit.  Returns its exit status, or -1 when
 // it was killed by a signal or could not be waited for.
 int wait_exit(pid_t pid);

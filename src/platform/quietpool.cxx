@@ -1,6 +1,8 @@
 // Helper processes for quiet children.  A helper is a fork of this process
-// that keeps only its socket, reads one argument vector per message, starts
-// it with spawn_quiet, waits for it and answers with the outcome.
+// that keeps only its socket, reads one request per message (a tag, for a
+// comparison first the two files, then the argument vector), starts the
+// child with spawn_quiet unless the files hold the same bytes, waits for it
+// and answers with the outcome.
 #include "platform/quietpool.h"
 
 #include <errno.h>
@@ -12,9 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/process.h"
+#include "platform/samebytes.h"
 
 namespace platform {
 
@@ -52,24 +56,32 @@ bool send_all(int fd, const void *data, size_t len) {
   }
 }
 
+// Request tags: run argv as it is, or compare the two files first.
+const char TAG_RUN = 'r', TAG_SAME = 's';
+
+// The outcome of one request split into its strings; the last string of a
+// well-formed request ends the message.
+Result answer(const std::vector<char> &msg, std::vector<const char *> *parts) {
+  parts->clear();
+  if (msg.back() != '\0') return Result{QuietPool::NOT_STARTED, EINVAL};
+  for (size_t i = 0; i < msg.size(); i += strlen(&msg[i]) + 1) parts->push_back(&msg[i]);
+  size_t first = (*parts)[0][0] == TAG_SAME ? 3 : 1;
+  if (parts->size() <= first) return Result{QuietPool::NOT_STARTED, EINVAL};
+  if (first == 3 && same_bytes((*parts)[1], (*parts)[2])) return Result{0, 0};
+  parts->push_back(0);
+  pid_t pid = spawn_quiet(parts->data() + first);
+  if (pid < 0) return Result{QuietPool::NOT_STARTED, errno};
+  return Result{wait_exit(pid), 0};
+}
+
 // The life of a helper: never returns, never runs exit handlers.
 [[noreturn]] void helper_main(int fd) {
   close_all_but(fd);
   signal(SIGPIPE, SIG_DFL);
   std::vector<char> msg;
-  std::vector<const char *> argv;
+  std::vector<const char *> parts;
   while (receive(fd, &msg)) {
-    argv.clear();
-    for (size_t i = 0; i < msg.size(); i += strlen(&msg[i]) + 1) argv.push_back(&msg[i]);
-    argv.push_back(0);
-    Result r{0, 0};
-    pid_t pid = msg.back() == '\0' ? spawn_quiet(argv.data()) : (errno = EINVAL, -1);
-    if (pid < 0) {
-      r.status = QuietPool::NOT_STARTED;
-      r.err = errno;
-    } else {
-      r.status = wait_exit(pid);
-    }
+    Result r = answer(msg, &parts);
     if (!send_all(fd, &r, sizeof r)) break;
   }
   _exit(0);
@@ -86,23 +98,38 @@ int online_processors() {
   return count;
 }
 
-QuietPool::QuietPool(int width) : slots_(width < 1 ? 1 : width, Slot{-1, -1, false}), running_(0) {}
+QuietPool::QuietPool(int width)
+    : slots_(width < 1 ? 1 : width, Slot{-1, -1, 0, {0}}), width_((int)slots_.size()),
+      running_(0), helpers_(0), next_id_(0) {}
 
 QuietPool::~QuietPool() { stop(); }
 
+int QuietPool::busy() const {
+  int n = 0;
+  for (const Slot &s : slots_) n += s.queued > 0;
+  return n;
+}
+
 bool QuietPool::make_helper(Slot *slot) {
+  if (int fault = start_fault ? start_fault() : 0) {
+    errno = fault;
+    return false;
+  }
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) < 0) return false;
   pid_t pid = fork();
   if (pid < 0) {
+    int saved = errno;
     close(sv[0]);
     close(sv[1]);
+    errno = saved;
     return false;
   }
   if (pid == 0) helper_main(sv[1]);
   close(sv[1]);
   slot->pid = pid;
   slot->fd = sv[0];
+  helpers_++;
   return true;
 }
 
@@ -112,24 +139,62 @@ void QuietPool::end_helper(Slot *slot) {
   wait_exit(slot->pid);
   slot->pid = -1;
   slot->fd = -1;
+  helpers_--;
 }
 
-int QuietPool::start(const char *const argv[]) {
-  for (size_t i = 0; i < slots_.size(); i++) {
-    Slot &s = slots_[i];
-    if (s.busy) continue;
-    if (s.pid < 0 && !make_helper(&s)) return -1;
-    std::string msg;
-    for (int a = 0; argv[a]; a++) msg.append(argv[a], strlen(argv[a]) + 1);
-    if (!send_all(s.fd, msg.data(), msg.size())) {
-      end_helper(&s);  // it died; the next start makes a new one
-      return -1;
-    }
-    s.busy = true;
-    running_++;
-    return (int)i;
+// The slot for the next request: an idle helper, else a new one while
+// fewer than width_ are there, else a busy one with room; -1 with errno set
+// when there is none.
+int QuietPool::pick_slot() {
+  if (!has_room()) {
+    errno = EBUSY;
+    return -1;
   }
-  return -1;
+  int empty = -1, room = -1;
+  for (size_t i = 0; i < slots_.size(); i++) {
+    const Slot &s = slots_[i];
+    if (s.pid < 0) {
+      if (empty < 0) empty = (int)i;
+    } else if (s.queued == 0) {
+      return (int)i;
+    } else if (s.queued < DEPTH && (room < 0 || s.queued < slots_[room].queued)) {
+      room = (int)i;
+    }
+  }
+  if (empty >= 0 && helpers_ < width_) {
+    if (make_helper(&slots_[empty])) return empty;
+    if (helpers_ == 0) return -1;
+    width_ = helpers_;  // go on with the helpers there are
+  }
+  if (room < 0) errno = EBUSY;
+  return room;
+}
+
+long QuietPool::start(const char *const argv[], const char *same_a, const char *same_b) {
+  int i = pick_slot();
+  if (i < 0) return -1;
+  Slot &s = slots_[i];
+  std::string msg(1, same_a && same_b ? TAG_SAME : TAG_RUN);
+  msg += '\0';
+  if (same_a && same_b) {
+    msg.append(same_a, strlen(same_a) + 1);
+    msg.append(same_b, strlen(same_b) + 1);
+  }
+  for (int a = 0; argv[a]; a++) msg.append(argv[a], strlen(argv[a]) + 1);
+  if (!send_all(s.fd, msg.data(), msg.size())) {
+    if (s.queued == 0) end_helper(&s);  // it died; wait_one finds one that held requests
+    errno = EAGAIN;
+    return -1;
+  }
+  s.ids[s.queued++] = next_id_;
+  running_++;
+  return next_id_++;
+}
+
+void QuietPool::narrow(int width) {
+  width_ = std::max(1, std::min(width, (int)slots_.size()));
+  for (Slot &s : slots_)
+    if (s.queued == 0 && helpers_ > width_) end_helper(&s);
 }
 
 bool QuietPool::read_result(Slot *slot, int *status, int *err) {
@@ -143,27 +208,39 @@ bool QuietPool::read_result(Slot *slot, int *status, int *err) {
   return true;
 }
 
-int QuietPool::wait_one(int *status, int *err) {
+long QuietPool::wait_one(int *status, int *err) {
   if (!running_) return -1;
-  std::vector<pollfd> fds;
-  std::vector<int> which;
-  for (size_t i = 0; i < slots_.size(); i++)
-    if (slots_[i].busy) {
-      fds.push_back(pollfd{slots_[i].fd, POLLIN, 0});
-      which.push_back((int)i);
-    }
-  while (poll(fds.data(), fds.size(), -1) < 0 && errno == EINTR) {}
-  for (size_t k = 0; k < fds.size(); k++) {
-    if (!fds[k].revents) continue;
-    Slot &s = slots_[which[k]];
-    s.busy = false;
+  if (!unstarted_.empty()) {
+    long id = unstarted_.back();
+    unstarted_.pop_back();
+    running_--;
+    *status = NOT_STARTED;
+    *err = EAGAIN;
+    return id;
+  }
+  polled_.clear();
+  for (const Slot &s : slots_)
+    if (s.queued > 0) polled_.push_back(pollfd{s.fd, POLLIN, 0});
+  while (poll(polled_.data(), polled_.size(), -1) < 0 && errno == EINTR) {}
+  for (const pollfd &p : polled_) {
+    if (!p.revents) continue;
+    int i = 0;
+    while (slots_[i].fd != p.fd) i++;
+    Slot &s = slots_[i];
+    long id = s.ids[0];
+    std::copy(s.ids + 1, s.ids + s.queued, s.ids);
+    s.queued--;
     running_--;
     *err = 0;
     if (!read_result(&s, status, err)) {
       *status = -1;  // the helper died with its child: an outcome unknown
+      unstarted_.insert(unstarted_.end(), s.ids, s.ids + s.queued);  // never begun
+      s.queued = 0;
       end_helper(&s);
+    } else if (s.queued == 0 && helpers_ > width_) {
+      end_helper(&s);  // narrowed while it ran
     }
-    return which[k];
+    return id;
   }
   return -1;
 }

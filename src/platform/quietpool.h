@@ -1,10 +1,14 @@
 // Quiet children side by side: a few helper processes, each of which starts
-// one quiet child at a time (as spawn_quiet does) and reports how it ended.
-// A start costs this process a message instead of the wait for the child's
-// exec, so many children can run at once from one thread.
+// one quiet child at a time (as spawn_quiet does) and reports how it ended,
+// holding the next request meanwhile;
+// asked to, it first compares two files and needs no child when their
+// bytes are equal.  A start costs this process a message instead of the
+// wait for the child's exec, so many children can run at once from one
+// thread.
 #ifndef TREVALO_PLATFORM_QUIETPOOL_H
 #define TREVALO_PLATFORM_QUIETPOOL_H
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <vector>
@@ -18,21 +22,40 @@ class QuietPool {
 public:
   // What wait_one reports for a child that could not be started.
   enum { NOT_STARTED = -2 };
+  // Requests a helper holds at once: the one its child runs for and the
+  // next, so that it goes on without waiting for us in between.
+  enum { DEPTH = 4 };
 
   explicit QuietPool(int width);
   ~QuietPool();  // waits for running children, then ends the helpers
 
-  int width() const { return (int)slots_.size(); }
+  // Children that may run at once, one per helper.
+  int width() const { return width_; }
+  // Requests handed out that wait_one has not reported yet.
   int running() const { return running_; }
+  // Helpers with a request in hand: at most the children running now.
+  int busy() const;
+  // Whether start can take one more request.
+  bool has_room() const { return running_ < width_ * DEPTH; }
 
-  // Hands argv to an idle helper, making one if needed.  Returns the slot
-  // that runs it, or -1 when every slot is busy or no helper can be made.
-  int start(const char *const argv[]);
+  // Hands argv to a helper, making one if needed: an idle one first, else
+  // one whose child runs.  With same_a and same_b, the helper first
+  // compares those two files (same_bytes) and, when their bytes are equal,
+  // reports 0 without starting argv.  Returns the number of the request,
+  // or -1 with errno set: EBUSY when there is no room, otherwise why no
+  // helper could be made.  A helper that cannot be made leaves the pool
+  // as wide as the helpers it has.
+  long start(const char *const argv[], const char *same_a = 0, const char *same_b = 0);
 
-  // Blocks until a started child has ended.  Returns its slot and sets
-  // *status as wait_exit would, or to NOT_STARTED with *err set to the
-  // error of the failed start.  -1 when nothing runs.
-  int wait_one(int *status, int *err);
+  // Blocks until a request has ended.  Returns its number and sets *status
+  // as wait_exit would (-1 too when its helper died), or to NOT_STARTED
+  // with *err set to why it could not start; a request its dead helper
+  // never began reports EAGAIN.  -1 when nothing runs.
+  long wait_one(int *status, int *err);
+
+  // From now on at most width children (at least one) run at once: idle
+  // helpers beyond that end now, busy ones once they are done.
+  void narrow(int width);
 
   // Waits for every running child and ends the helpers; the pool makes new
   // ones when it is used again.
@@ -40,13 +63,20 @@ public:
 
 private:
   struct Slot {
-    pid_t pid;  // the helper, -1 when there is none
-    int fd;     // our end of its socket
-    bool busy;  // a child runs for it
+    pid_t pid;        // the helper, -1 when there is none
+    int fd;           // our end of its socket
+    int queued;       // requests it holds, the oldest first in ids
+    long ids[DEPTH];
   };
   std::vector<Slot> slots_;
+  int width_;
   int running_;
+  int helpers_;                 // slots with a helper
+  long next_id_;
+  std::vector<long> unstarted_;  // requests of dead helpers, to report
+  std::vector<pollfd> polled_;   // wait_one's descriptors, kept for reuse
 
+  int pick_slot();
   bool make_helper(Slot *slot);
   void end_helper(Slot *slot);
   bool read_result(Slot *slot, int *status, int *err);

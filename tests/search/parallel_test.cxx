@@ -1,13 +1,28 @@
-// Comparisons side by side must be indistinguishable from one at a time:
-// the same pairs with the same arguments, the same table, and the same
-// state whenever events run.
+// Comparisons side by side, and pairs with the same bytes decided without a
+// diff, must be indistinguishable from one `diff -q` per pair run one at a
+// time: the same table, the same state whenever a callback reads it, the
+// same outcomes when a helper dies or no child can be had for a while, and
+// no helper left behind.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
 #include "FileInfo.h"
+#include "comparequeue.h"
+#include "platform/process.h"
 #include "search.h"
 #include "support/hooks.h"
+#include "support/scratch.h"
 #include "support/trees.h"
 
 namespace {
@@ -35,11 +50,71 @@ void build_pair(const trees::TempDir &a, const trees::TempDir &b) {
   b.build(tb);
 }
 
+// Random contents: text or binary bytes, of the given size.
+std::string random_bytes(std::mt19937 &rnd, size_t size, bool binary) {
+  std::string s(size, '\0');
+  for (char &c : s) c = binary ? (char)(rnd() & 0xff) : (char)('a' + rnd() % 26);
+  if (!binary)
+    for (size_t i = 40; i < size; i += 41) s[i] = '\n';
+  return s;
+}
+
+// A tree pair from a seed: names repeated across directories, and for each
+// first-tree file a second-tree counterpart that is the same, the same size
+// with one byte changed, longer, empty, binary, or a link (to a file, to
+// nothing, to a directory); a few links on the first side too.
+void build_random(unsigned seed, const trees::TempDir &a, const trees::TempDir &b) {
+  std::mt19937 rnd(seed);
+  const char *dirs[] = {"", "p/", "p/q/", "r/"};
+  const size_t sizes[] = {0, 1, 7, 300, 65536, 65537, 150000};
+  std::vector<std::string> ta, tb;
+  std::set<std::string> used;
+  for (int n = 0; n < 40; n++) {
+    std::string dir = dirs[rnd() % 4], name = "n" + std::to_string(rnd() % 12);
+    std::string path = dir + name;
+    if (!used.insert(path).second) continue;
+    std::string body = random_bytes(rnd, sizes[rnd() % 7], rnd() % 3 == 0);
+    ta.push_back(path + "=" + body);
+    std::string other = body;
+    switch (rnd() % 8) {
+    case 0: break;  // the same bytes
+    case 1:         // the same size, one byte changed, now and then past the first block
+      if (!other.empty())
+        other[other.size() > 65536 && rnd() % 2 ? 65536 : rnd() % other.size()] ^= 1;
+      break;
+    case 2: other += "x"; break;
+    case 3: other.clear(); break;
+    case 4: other = random_bytes(rnd, body.size(), true); break;
+    case 5: tb.push_back(path + "->" + name + ".nowhere"); continue;
+    case 6: tb.push_back(path + "->" + a / path); continue;  // the very same file
+    case 7: tb.push_back(dirs[rnd() % 4] + ("dl" + std::to_string(n)) + "->" + b / "r"); break;
+    }
+    tb.push_back(path + "=" + other);
+    if (n % 9 == 4) {  // a first-tree link, and a copy of what it leads to
+      std::string link = dirs[rnd() % 4] + ("al" + std::to_string(n));
+      ta.push_back(link + "->" + a / path);
+      tb.push_back(link + "=" + body);
+    }
+  }
+  tb.push_back("r/");
+  a.build(ta);
+  b.build(tb);
+}
+
 const trees::FakeDiff *fake = 0;
 std::vector<std::string> *snapshots = 0;
 
-int snapshot_pump() {
-  snapshots->push_back(trees::dump_table() + "running " + std::to_string(fake->running()));
+// A callback that reads the file table: it waits for the outstanding
+// outcomes first, as every such callback does.
+int reading_pump() {
+  comparequeue_finish();
+  snapshots->push_back(trees::dump_table());
+  return 1;
+}
+
+// A callback that leaves the table alone: comparisons go on meanwhile.
+int idle_pump() {
+  snapshots->push_back(std::to_string(progressFiles));
   return 1;
 }
 
@@ -49,18 +124,54 @@ struct Outcome {
   std::vector<std::string> snapshots;
 };
 
-Outcome search_with(int jobs, const trees::Search &s) {
+Outcome search_with(int jobs, const trees::Search &s, int (*pump)() = reading_pump) {
   Outcome out;
   trees::FakeDiff logging;
   fake = &logging;
   snapshots = &out.snapshots;
-  hooks::pump = snapshot_pump;
+  hooks::pump = pump;
   diffJobs = jobs;
+  progressFiles = 0;
   trees::run(s);
   out.table = trees::dump_table();
   out.calls = logging.call_set();
   EXPECT_EQ(logging.running(), 0);
+  EXPECT_TRUE(scratch::no_children()) << "a helper outlived the search";
   return out;
+}
+
+// The pairs of the table with what they need: every pair that is not two
+// regular files with the same bytes goes to diff; and the outcome of one
+// `diff -q -- second first` per pair, as "=" or "!" in table order.
+struct Reference {
+  std::multiset<std::vector<std::string> > calls;
+  std::string outcomes, recorded;
+};
+
+bool neither_file_nor_dir(const std::string &p) {
+  namespace fs = std::filesystem;
+  std::error_code e;
+  fs::file_status st = fs::status(p, e);
+  return !e && st.type() != fs::file_type::regular && st.type() != fs::file_type::directory;
+}
+
+Reference one_diff_per_pair() {
+  Reference ref;
+  for (int i = 0; i < fiAryCount; i++)
+    for (int j = 0; j < fiAry[i]->foundCount; j++) {
+      std::string second = std::string(fiAry[i]->foundDir[j]) + "/" + fiAry[i]->foundName[j];
+      std::string first = std::string(fiAry[i]->dir) + "/" + fiAry[i]->name;
+      if (!trees::same_regular_files(second, first)) ref.calls.insert({"-q", "--", second, first});
+      if (neither_file_nor_dir(second) || neither_file_nor_dir(first)) {
+        ref.calls.erase({"-q", "--", second, first});  // never read, not identical
+        ref.outcomes += '!';
+        ref.recorded += fiAry[i]->foundSame[j] ? '=' : '!';
+        continue;
+      }
+      ref.outcomes += scratch::run({"diff", "-q", "--", second, first}) == 0 ? '=' : '!';
+      ref.recorded += fiAry[i]->foundSame[j] ? '=' : '!';
+    }
+  return ref;
 }
 
 class ParallelTest : public trees::SearchTest {};
@@ -76,8 +187,9 @@ TEST_F(ParallelTest, SameTablesCallsAndEventStatesAsOneAtATime) {
       EXPECT_EQ(side.table, serial.table) << what;
       EXPECT_EQ(side.calls, serial.calls) << what;
       EXPECT_EQ(side.snapshots, serial.snapshots) << what;
-      for (const std::string &s : serial.snapshots)
-        EXPECT_EQ(s.substr(s.size() - 9), "running 0") << what;
+      Reference ref = one_diff_per_pair();
+      EXPECT_EQ(serial.calls, ref.calls) << what;
+      EXPECT_EQ(ref.recorded, ref.outcomes) << what;
       // The trees do hold what the comparison is about.
       EXPECT_NE(serial.table.find(" ="), std::string::npos) << what;
       EXPECT_NE(serial.table.find(" !"), std::string::npos) << what;
@@ -89,20 +201,190 @@ TEST_F(ParallelTest, SameTablesCallsAndEventStatesAsOneAtATime) {
     }
 }
 
-TEST_F(ParallelTest, ComparisonsDoRunSideBySide) {
-  std::vector<std::string> tree;
-  for (int f = 0; f < 8; f++) tree.push_back("f" + std::to_string(f) + "=x\n");
-  a.build(tree);
-  b.build(tree);
-  trees::FakeDiff logging;
-  logging.slow(0.3);
-  hooks::pump = [] { return 1; };
-  diffJobs = 4;
+// Equal sizes with other bytes, empty and binary files, blocks that differ
+// only past the first, links to files, to nothing and to directories.
+TEST_F(ParallelTest, RandomTreesGiveWhatOneDiffPerPairGives) {
+  for (unsigned seed = 1; seed <= 4; seed++) {
+    trees::TempDir ra, rb;
+    build_random(seed, ra, rb);
+    trees::Search s = search;
+    s.first = ra.path();
+    s.second = rb.path();
+    for (bool proj : {false, true}) {
+      s.proj = proj;
+      std::string what = "seed " + std::to_string(seed) + (proj ? " project" : " library");
+      Outcome serial = search_with(1, s);
+      Reference ref = one_diff_per_pair();
+      EXPECT_EQ(ref.recorded, ref.outcomes) << what;
+      EXPECT_EQ(serial.calls, ref.calls) << what;
+      for (int jobs : {3, 8}) {
+        Outcome side = search_with(jobs, s), flowing = search_with(jobs, s, idle_pump);
+        EXPECT_EQ(side.table, serial.table) << what << " jobs " << jobs;
+        EXPECT_EQ(side.snapshots, serial.snapshots) << what << " jobs " << jobs;
+        EXPECT_EQ(side.calls, serial.calls) << what << " jobs " << jobs;
+        EXPECT_EQ(flowing.table, serial.table) << what << " jobs " << jobs;
+        EXPECT_EQ(flowing.calls, serial.calls) << what << " jobs " << jobs;
+      }
+      EXPECT_NE(ref.outcomes.find('='), std::string::npos) << what;
+      EXPECT_NE(ref.outcomes.find('!'), std::string::npos) << what;
+      EXPECT_FALSE(serial.calls.empty()) << what;
+    }
+  }
+  EXPECT_TRUE(hooks::alerts.empty());
+}
+
+TEST_F(ParallelTest, ComparisonsRunSideBySideWithinAndAcrossDirectories) {
+  // Equal sizes, other bytes: each pair needs its diff.
+  struct Layout {
+    const char *what;
+    const char *dir;  // "%" for a directory per file
+  } layouts[] = {{"one directory", ""}, {"a directory per file", "d%/"}};
+  for (const Layout &l : layouts) {
+    trees::TempDir ra, rb;
+    std::vector<std::string> ta, tb;
+    for (int f = 0; f < 8; f++) {
+      std::string dir = l.dir;
+      if (dir.find('%') != std::string::npos) dir.replace(dir.find('%'), 1, std::to_string(f));
+      ta.push_back(dir + "f" + std::to_string(f) + "=x\n");
+      tb.push_back(dir + "f" + std::to_string(f) + "=y\n");
+    }
+    ra.build(ta);
+    rb.build(tb);
+    trees::FakeDiff logging;
+    logging.slow(0.3);
+    hooks::pump = [] { return 1; };
+    diffJobs = 4;
+    search.first = ra.path();
+    search.second = rb.path();
+    trees::run(search);
+    EXPECT_GT(logging.most_at_once(), 1) << l.what;
+    EXPECT_LE(logging.most_at_once(), 4) << l.what;
+    EXPECT_EQ(logging.running(), 0) << l.what;
+    EXPECT_EQ(logging.call_set().size(), 8u) << l.what;
+    EXPECT_EQ(trees::dump_table().find(" ="), std::string::npos) << l.what;
+  }
+}
+
+// ---- A helper that dies ----
+
+std::string started_dir;  // where the slow diff says who started it, for which pair
+std::string killed_pair;  // the second-tree path of the pair whose helper was killed
+
+// Once the second walk has met a file, comparisons run: the helper of the
+// first diff seen running is killed while that diff sleeps.
+int killing_pump() {
+  if (!killed_pair.empty() || progressFiles <= 8) return 1;
+  for (int tries = 0; tries < 1000 && killed_pair.empty(); tries++) {
+    for (const auto &e : std::filesystem::directory_iterator(started_dir)) {
+      if (e.path().filename().string()[0] != 'p') continue;  // still being written
+      std::istringstream said(trees::slurp(e.path().string()));
+      pid_t helper = 0;
+      said >> helper >> killed_pair;
+      EXPECT_GT(helper, 1);
+      if (helper > 1) kill(helper, SIGKILL);
+      break;
+    }
+    if (killed_pair.empty()) usleep(10000);
+  }
+  EXPECT_FALSE(killed_pair.empty());
+  return 1;
+}
+
+std::multiset<std::string> lines_of(const std::string &text) {
+  std::multiset<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+TEST_F(ParallelTest, AHelperDyingMidComparisonLeavesThePairNotIdentical) {
+  // A diff that calls every pair identical, slowly: only a death can make
+  // the pair it runs for differ.  Two helpers for four pairs a directory:
+  // the one killed holds a pair it has not begun, which must run elsewhere.
+  trees::TempDir bin, started;
+  started_dir = started.path();
+  {
+    std::ofstream out(bin / "diff");
+    out << "#!/bin/sh\ncd '" << started.path() << "' || exit 3\n"
+        << "echo $PPID \"$3\" > .t$$ && mv .t$$ p$$\nsleep 0.5\nexit 0\n";
+  }
+  chmod((bin / "diff").c_str(), 0755);
+  trees::PathGuard path(bin.path() + ":/usr/bin:/bin");
+  std::vector<std::string> ta, tb;
+  for (const char *d : {"d1/", "d2/"})
+    for (const char *f : {"f", "g", "h", "i"}) {
+      ta.push_back(d + std::string(f) + "=aaaa");
+      tb.push_back(d + std::string(f) + "=bbbb");
+    }
+  a.build(ta);
+  b.build(tb);
+  search.proj = true;
+  hooks::pump = killing_pump;
+  diffJobs = 2;
+  progressFiles = 0;
+  killed_pair.clear();
   trees::run(search);
-  EXPECT_GT(logging.most_at_once(), 1);
-  EXPECT_LE(logging.most_at_once(), 4);
-  EXPECT_EQ(logging.running(), 0);
-  EXPECT_EQ(trees::dump_table().find(" !"), std::string::npos);
+  ASSERT_FALSE(killed_pair.empty());
+  std::string rel = killed_pair.substr(b.path().size() + 1), want;
+  for (const std::string &t : ta) {
+    std::string r = t.substr(0, t.find('='));
+    want += r + (r == rel ? " !" : " =") + r + "\n";
+  }
+  EXPECT_EQ(lines_of(trees::dump_table()), lines_of(want));
+  EXPECT_TRUE(scratch::no_children());
+  EXPECT_TRUE(hooks::alerts.empty());
+}
+
+// ---- Children that cannot be had for a while ----
+
+int *faults_left = 0;  // shared with the helpers, which are forks of this process
+
+int fail_for_a_while() {
+  return __atomic_fetch_sub(faults_left, 1, __ATOMIC_SEQ_CST) > 0 ? EAGAIN : 0;
+}
+
+TEST_F(ParallelTest, StartsFailingForLackOfResourcesWaitAndGoOn) {
+  std::vector<std::string> ta, tb;
+  for (int d = 0; d < 4; d++)
+    for (int f = 0; f < 6; f++) {
+      std::string name = "d" + std::to_string(d) + "/f" + std::to_string(f) + "=";
+      ta.push_back(name + std::to_string(f % 3) + "\n");
+      tb.push_back(name + std::to_string((d + f) % 3) + "\n");
+    }
+  a.build(ta);
+  b.build(tb);
+  search.proj = true;
+  Outcome plain = search_with(1, search, idle_pump);
+  ASSERT_NE(plain.table.find(" !"), std::string::npos);
+  ASSERT_NE(plain.table.find(" ="), std::string::npos);
+  faults_left = static_cast<int *>(
+      mmap(0, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(faults_left, MAP_FAILED);
+  struct Case {
+    int jobs, faults;
+  } cases[] = {{1, 3}, {4, 2}, {4, 9}, {6, 60}};
+  platform::start_fault = fail_for_a_while;
+  for (const Case &c : cases) {
+    *faults_left = c.faults;
+    Outcome o = search_with(c.jobs, search, idle_pump);
+    EXPECT_EQ(o.table, plain.table) << c.jobs << " " << c.faults;
+    EXPECT_EQ(o.calls, plain.calls) << c.jobs << " " << c.faults;
+    EXPECT_LE(*faults_left, 0) << c.jobs << " " << c.faults;
+  }
+  // No child at all, for good: the pairs diff has to decide are given up as
+  // not identical, the others are still found identical.
+  std::string given_up = plain.table;
+  for (size_t at; (at = given_up.find(" !")) != std::string::npos;) given_up[at + 1] = '?';
+  for (int jobs : {1, 4}) {
+    *faults_left = INT_MAX;
+    Outcome o = search_with(jobs, search, idle_pump);
+    for (size_t at; (at = o.table.find(" !")) != std::string::npos;) o.table[at + 1] = '?';
+    EXPECT_EQ(o.table, given_up) << jobs;
+    EXPECT_TRUE(o.calls.empty()) << jobs;
+  }
+  platform::start_fault = 0;
+  munmap(faults_left, sizeof(int));
+  EXPECT_TRUE(hooks::alerts.empty());
 }
 
 } // namespace

@@ -51,6 +51,16 @@ protected:
     hooks::pump = always_shown;
     diffJobs = 1;
   }
+  // The pairs of "B/second A/first" lines that diff has to decide.
+  std::vector<std::string> needing_diff(const std::vector<std::string> &pairs) const {
+    std::vector<std::string> out;
+    for (const std::string &p : pairs) {
+      size_t sp = p.find(' ');
+      if (!trees::same_regular_files(b / p.substr(2, sp - 2), a / p.substr(sp + 3)))
+        out.push_back(p);
+    }
+    return out;
+  }
   std::vector<std::string> calls() const {
     std::vector<std::string> out;
     for (const auto &c : fake.calls()) {
@@ -72,7 +82,7 @@ struct WalkCase {
   bool proj, nc, sub1, sub2;
   const char *filter;
   const char *table;                // sorted dump of the file table
-  std::vector<std::string> diffs;   // calls, "B/second A/first", in any order
+  std::vector<std::string> diffs;   // pairs compared, "B/second A/first", in any order
   // 'L': the link <L> is listed before the directory <D> beside it, 'D':
   // after it; the table is then compared in the order of the walk.
   char order = 0;
@@ -239,7 +249,7 @@ TEST_P(WalkCases, TableAndDiffs) {
   EXPECT_EQ(c.order ? got : sorted(got), n.put(c.table)) << c.what;
   std::vector<std::string> diffs = n.put(c.diffs);
   std::sort(diffs.begin(), diffs.end());
-  EXPECT_EQ(calls(), diffs) << c.what;
+  EXPECT_EQ(calls(), needing_diff(diffs)) << c.what;
   EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "") << c.what;
   EXPECT_TRUE(hooks::alerts.empty()) << c.what;
 }
@@ -427,7 +437,7 @@ TEST_F(WalkTest, LinksToSiblingsAreWalkedOnEveryPath) {
         tree.push_back(d + l + "->../d" + std::to_string(i + 1));
   }
   a.build(tree);
-  b.build({"f2=x\n"});
+  b.build({"f2=y\n"});  // the same size, other bytes: diff decides it
   trees::run(search);
   std::map<std::string, int> records;
   for (int i = 0; i < fiAryCount; i++) records[fiAry[i]->name]++;
@@ -448,7 +458,7 @@ TEST_F(WalkTest, PathsLongerThanTheDisplayLimitReachDiffWhole) {
                                                 "b.c !" + deep + "b.c\n"));
   EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "");
   auto c = fake.calls();
-  ASSERT_EQ(c.size(), 2u);
+  ASSERT_EQ(c.size(), 1u);  // a.c holds the same bytes on both sides: no diff
   EXPECT_GT(c[0][2].size(), 3000u);
   EXPECT_EQ(c[0][2].substr(0, b.path().size() + 1 + deep.size()), b.path() + "/" + deep);
 }
@@ -467,7 +477,7 @@ TEST_F(WalkTest, PathsThatLookLikeOptionsStayPaths) {
   EXPECT_EQ(sorted(trees::dump_table()), "-q =-q\n-r !-r\n");
   auto c = fake.call_set();
   EXPECT_EQ(c.count({"-q", "--", "-b/-r", "-a/-r"}), 1u);
-  EXPECT_EQ(c.count({"-q", "--", "-b/-q", "-a/-q"}), 1u);
+  EXPECT_EQ(c.size(), 1u);  // -q holds the same bytes on both sides: no diff
 }
 
 TEST_F(WalkTest, AwkwardNamesAreWalkedAndComparedWhole) {
@@ -536,14 +546,19 @@ protected:
 };
 
 TEST_F(ExitTest, MissingDiffEndsTheProgramAtTheFirstMatch) {
-  a.build({"a.c=1\n", "b.c=1\n", "p=1\n"});
-  b.build({"a.c=1\n", "b.c=1\n", "p|"});
-  // The FIFO pair needs no diff: it is recorded when the listing meets it
-  // before the first pair that does.
+  a.build({"a.c=1\n", "b.c=1\n", "c.c=1\n", "p=1\n"});
+  b.build({"a.c=1\n", "b.c=2\n", "c.c=3\n", "p|"});
+  // Neither the FIFO pair nor a.c, with the same bytes on both sides, needs
+  // a diff: each is recorded when the listing meets it before the first
+  // pair that does.
   std::vector<std::string> names = readdir_names(b.path());
-  auto at = [&](const char *n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+  auto at = [&](const std::string &n) {
+    return std::find(names.begin(), names.end(), n) - names.begin();
+  };
   std::string before;
-  if (at("p") < std::min(at("a.c"), at("b.c"))) before = b / "p" + " " + a / "p" + " !\n";
+  for (const std::string &n : readdir_names(a.path()))
+    if ((n == "p" || n == "a.c") && at(n) < std::min(at("b.c"), at("c.c")))
+      before += b / n + " " + a / n + (n == "p" ? " !\n" : " =\n");
   for (int jobs : {1, 4}) {
     diffJobs = jobs;
     trees::PathGuard no_diff(scratch.path());
@@ -572,13 +587,16 @@ std::vector<std::string> serial_pairs(const trees::FakeDiff &fake) {
 }
 
 TEST_F(ExitTest, DiffVanishingMidWalkStopsAtTheFirstPairThatCannotStart) {
-  std::vector<std::string> tree;
+  // Every pair differs, each needs a diff.
+  std::vector<std::string> ta, tb;
   for (int d = 0; d < 4; d++)
-    for (int f = 0; f < 8; f++)
-      tree.push_back("d" + std::to_string(d) + "/f" + std::to_string(f) + "=" +
-                     std::to_string((d + f) % 3) + "\n");
-  a.build(tree);
-  b.build(tree);
+    for (int f = 0; f < 8; f++) {
+      std::string name = "d" + std::to_string(d) + "/f" + std::to_string(f) + "=";
+      ta.push_back(name + std::to_string((d + f) % 3) + "\n");
+      tb.push_back(name + std::to_string(3 + (d + f) % 3) + "\n");
+    }
+  a.build(ta);
+  b.build(tb);
   search.proj = false;
   trees::run(search);  // the whole serial walk: the order of all pairs
   std::vector<std::string> order = serial_pairs(fake);

@@ -123,6 +123,10 @@ std::vector<std::string> list_lines();
 // Reads a whole file.
 std::string slurp(const std::string &path);
 
+// True when p and q (links followed) are regular files with the same bytes:
+// a pair that is identical without a diff.
+bool same_regular_files(const std::string &p, const std::string &q);
+
 } // namespace trees
 
 #endif

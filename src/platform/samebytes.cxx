@@ -1,0 +1,66 @@
+// Byte comparison of two regular files: sizes first, then the contents in
+// large blocks, stopping at the first block that differs.
+#include "platform/samebytes.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+enum { BLOCK = 64 * 1024 };
+char block_a[BLOCK], block_b[BLOCK];
+
+// Reads up to BLOCK bytes, fewer only at the end of the file; -1 on error.
+ssize_t read_block(int fd, char *buf) {
+  size_t got = 0;
+  while (got < BLOCK) {
+    ssize_t n = read(fd, buf + got, BLOCK - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += n;
+  }
+  return (ssize_t)got;
+}
+
+bool regular_same_size(const struct stat &sa, const struct stat &sb) {
+  return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size;
+}
+
+// Both descriptors to their ends, block by block.
+bool same_contents(int fa, int fb) {
+  for (;;) {
+    ssize_t na = read_block(fa, block_a), nb = read_block(fb, block_b);
+    if (na < 0 || na != nb || memcmp(block_a, block_b, na) != 0) return false;
+    if (na < BLOCK) return true;
+  }
+}
+
+// Opened without blocking or taking a terminal, in case the path was
+// replaced by something else since it was looked at.
+int open_plain(const char *path) {
+  return open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+} // namespace
+
+bool same_bytes(const char *a, const char *b) {
+  struct stat sa, sb;
+  if (stat(a, &sa) != 0 || stat(b, &sb) != 0 || !regular_same_size(sa, sb)) return false;
+  int fa = open_plain(a);
+  if (fa < 0) return false;
+  int fb = open_plain(b);
+  bool same = false;
+  if (fb >= 0 && fstat(fa, &sa) == 0 && fstat(fb, &sb) == 0 && regular_same_size(sa, sb))
+    same = (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) || same_contents(fa, fb);
+  if (fb >= 0) close(fb);
+  close(fa);
+  return same;
+}
+
+} // namespace platform

@@ -1,0 +1,94 @@
+// The byte comparison that spares a diff: certain only when it says "the
+// same"; every doubt (a difference anywhere, something that is not a
+// regular file, something unreadable) leaves the pair to diff.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/samebytes.h"
+#include "support/scratch.h"
+
+namespace {
+
+// Text of n bytes from a seed, so that two calls with one seed match.
+std::string bytes(size_t n, unsigned seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; i++) s[i] = (char)((i * 131 + seed * 7) % 251);
+  return s;
+}
+
+std::string changed(std::string s, size_t at) {
+  s[at] ^= 0x20;
+  return s;
+}
+
+TEST(SameBytes, OnlyEqualRegularFilesAreTheSame) {
+  const size_t block = 64 * 1024;
+  struct Case {
+    const char *what;
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"both empty", "", "", true},
+      {"one empty", "", "x", false},
+      {"equal text", "one\ntwo\n", "one\ntwo\n", true},
+      {"same size, other byte", "one\ntwo\n", "one\ntwO\n", false},
+      {"a prefix of the other", "abc", "abcd", false},
+      {"binary with NULs", std::string("\0\1\2\0", 4), std::string("\0\1\2\0", 4), true},
+      {"binary, NULs differ", std::string("\0\1\2\0", 4), std::string("\0\1\2\1", 4), false},
+      {"equal over several blocks", bytes(3 * block + 17, 1), bytes(3 * block + 17, 1), true},
+      {"last byte of the first block", bytes(2 * block, 1), changed(bytes(2 * block, 1), block - 1),
+       false},
+      {"first byte of the second block", bytes(2 * block, 1), changed(bytes(2 * block, 1), block),
+       false},
+      {"very last byte", bytes(3 * block + 17, 2),
+       changed(bytes(3 * block + 17, 2), 3 * block + 16), false},
+  };
+  std::string dir = scratch::make_dir();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch::write(dir + "/a", c.a);
+    scratch::write(dir + "/b", c.b);
+    EXPECT_EQ(platform::same_bytes((dir + "/a").c_str(), (dir + "/b").c_str()), c.same);
+    EXPECT_EQ(platform::same_bytes((dir + "/b").c_str(), (dir + "/a").c_str()), c.same);
+  }
+  scratch::remove_tree(dir);
+}
+
+// Links are followed; anything but two regular files is left to diff, and
+// a FIFO is never waited on.
+TEST(SameBytes, WhatIsNotTwoRegularFilesIsLeftToDiff) {
+  std::string dir = scratch::make_dir();
+  scratch::write(dir + "/f", "same\n");
+  scratch::write(dir + "/g", "same\n");
+  scratch::make_dir(dir + "/d");
+  scratch::make_dir(dir + "/e");
+  ASSERT_EQ(symlink("f", (dir + "/link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir + "/dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo2").c_str(), 0644), 0);
+  struct Case {
+    const char *a, *b;
+    bool same;
+  } cases[] = {
+      {"f", "g", true},         {"link", "g", true},
+      {"f", "f", true},         {"d", "e", false},
+      {"dangling", "dangling", false}, {"f", "missing", false},
+      {"fifo", "fifo2", false}, {"fifo", "fifo", false},
+      {"f", "d", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.b);
+    EXPECT_EQ(platform::same_bytes((dir + "/" + c.a).c_str(), (dir + "/" + c.b).c_str()), c.same);
+  }
+  if (geteuid() != 0) {  // root reads every file
+    chmod((dir + "/g").c_str(), 0);
+    EXPECT_FALSE(platform::same_bytes((dir + "/f").c_str(), (dir + "/g").c_str()));
+  }
+  scratch::remove_tree(dir);
+}
+
+} // namespace
