@@ -176,7 +176,13 @@ void serial_loops(Report *rep, int jobs) {
                                int jobs) {
   UI = new UImain();
   UI->make_window();
+  // A line drawn in the list first: the toolkit's first drawings there
+  // allocate about 0.9 MB that it keeps for good, no cost of the table the
+  // heap figure is about.
+  UI->filelist->add("Ricerca in corso: 0 file, 0 confronti");
   for (int i = 0; i < 20; i++) Fl::check();
+  UI->filelist->clear();
+  Fl::check();
   UI->finput->value(a.c_str());
   UI->foutput->value(b.c_str());
   UI->iFilter->value("");
