@@ -126,9 +126,8 @@ bool compare_file(const platform::DirEntry &e, const std::string &path, const st
 }
 
 void open_failed(const std::string &path) {
-  char msg[2048];
-  snprintf(msg, sizeof msg, "%s %s", "Errore apertura directory", path.c_str());
-  uihooks.alert(msg);
+  // The whole path: one cut short would name another directory.
+  uihooks.alert(("Errore apertura directory " + path).c_str());
 }
 
 // Lets the toolkit run, at each directory and every 100 ms in between.

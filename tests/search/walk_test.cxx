@@ -366,6 +366,12 @@ TEST_F(WalkTest, MissingRootsAlertAndContributeNothing) {
   EXPECT_EQ(fiAryCount, 0);
   ASSERT_EQ(hooks::alerts.size(), 3u);
   EXPECT_EQ(hooks::alerts[1], "Errore apertura directory " + a.path() + "/a.c");
+  std::string deep = b.path() + "/" + std::string(3000, 'x');  // past any message buffer
+  search.first = a.path();
+  search.second = deep;
+  trees::run(search);
+  ASSERT_EQ(hooks::alerts.size(), 4u);
+  EXPECT_EQ(hooks::alerts[3], "Errore apertura directory " + deep);
 }
 
 TEST_F(WalkTest, UnreadableSubdirectoryAlertsAndTheWalkGoesOn) {
