@@ -189,6 +189,21 @@ void DiffView::add_line(const char *left, const char *right, bool changed, int i
   if (changed) stretch(row);
 }
 
+// An added line whose text an unchanged row already holds (the right-hand
+// file's line, read ahead): that row's block becomes the right side of row
+// index, or of a new row, as add_line(0, text, true, index) would make it.
+// A long line is then not copied again.
+void DiffView::add_right(DiffLine *donor, int index) {
+  DiffLine *row = (index >= 0 && index < num_lines_) ? lines_[index] : new_row();
+  if (row->right_raw != row->left_raw) free(row->right_raw);
+  row->right_raw = donor->right_raw;
+  row->right_text = donor->right_text;
+  free(donor);
+  row->changed = true;
+  widen(row);
+  stretch(row);
+}
+
 int DiffView::find_row(const char *name) const {
   for (int i = 0; i < num_lines_; i++)
     if (lines_[i]->right_raw && strcmp(lines_[i]->right_raw, name) == 0) return i;

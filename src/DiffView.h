@@ -63,6 +63,7 @@ class DiffView : public Fl_Group {
   static void free_row(DiffLine *row);
   DiffLine *unchanged_row(const char *s);
   void append_row(DiffLine *row);
+  void add_right(DiffLine *donor, int index);
   void set_side(DiffLine *row, bool right, const char *s);
   void set_both(DiffLine *row, const char *s);
   void widen(const DiffLine *row);

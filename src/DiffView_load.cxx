@@ -309,6 +309,18 @@ struct DiffView::RightFile {
     if (row) next++;
     return row;
   }
+  // An added line t, which is the right-hand file's next line: the row read
+  // ahead gives its block when it holds the same text.
+  void added(const char *t, int pair) {
+    if (!ahead.empty() && strcmp(ahead.front()->right_raw, t) == 0) {
+      view.add_right(ahead.front(), pair);
+      ahead.pop_front();
+      next++;
+      return;
+    }
+    view.add_line(0, t, true, pair);
+    drop();
+  }
   // Reads the next line and drops it.
   void drop() {
     if (!ahead.empty()) {
@@ -362,10 +374,9 @@ bool DiffView::read_hunk(FILE *diff, RightFile &right, int old_count, int new_co
       count_down(&old_count);
     } else if (buf[0] == '+') {
       last[0] = pair >= 0 && pair < num_lines_ ? pair : num_lines_, last[1] = 2;
-      add_line(0, t, true, pair);
+      right.added(t, pair);
       if (pair != -1) pair++;
       count_down(&new_count);
-      right.drop();
     } else {
       right.context(t);
       last[0] = num_lines_ - 1, last[1] = 3;
