@@ -7,7 +7,8 @@ stop_server() {
   kill "$pid" 2>/dev/null || return 0
   for _ in $(seq 1 50); do
     state=
-    [ -r "/proc/$pid/stat" ] && read -r _ _ state _ <"/proc/$pid/stat"
+    # the server can be gone between the test and the read
+    [ -r "/proc/$pid/stat" ] && { read -r _ _ state _ <"/proc/$pid/stat"; } 2>/dev/null
     { [ -z "$state" ] || [ "$state" = Z ]; } && break
     sleep 0.1
   done
