@@ -175,8 +175,20 @@ void DiffView::stretch(DiffLine *row) {
   row->change_end = end;
 }
 
+// Row index when there is one, else a new row at the end.
+DiffLine *DiffView::row_for(int index) {
+  return (index >= 0 && index < num_lines_) ? lines_[index] : new_row();
+}
+
+// A row given its texts: marked as changed or not, and measured.
+void DiffView::finish_row(DiffLine *row, bool changed) {
+  row->changed = changed;
+  widen(row);
+  if (changed) stretch(row);
+}
+
 void DiffView::add_line(const char *left, const char *right, bool changed, int index) {
-  DiffLine *row = (index >= 0 && index < num_lines_) ? lines_[index] : new_row();
+  DiffLine *row = row_for(index);
   if (left && right && !row->left_raw && !row->right_raw &&
       (left == right || strcmp(left, right) == 0)) {
     set_both(row, left);
@@ -184,9 +196,7 @@ void DiffView::add_line(const char *left, const char *right, bool changed, int i
     if (left) set_side(row, false, left);
     if (right) set_side(row, true, right);
   }
-  row->changed = changed;
-  widen(row);
-  if (changed) stretch(row);
+  finish_row(row, changed);
 }
 
 // An added line whose text an unchanged row already holds (the right-hand
@@ -194,14 +204,12 @@ void DiffView::add_line(const char *left, const char *right, bool changed, int i
 // index, or of a new row, as add_line(0, text, true, index) would make it.
 // A long line is then not copied again.
 void DiffView::add_right(DiffLine *donor, int index) {
-  DiffLine *row = (index >= 0 && index < num_lines_) ? lines_[index] : new_row();
+  DiffLine *row = row_for(index);
   if (row->right_raw != row->left_raw) free(row->right_raw);
   row->right_raw = donor->right_raw;
   row->right_text = donor->right_text;
   free(donor);
-  row->changed = true;
-  widen(row);
-  stretch(row);
+  finish_row(row, true);
 }
 
 int DiffView::find_row(const char *name) const {
@@ -222,6 +230,13 @@ void DiffView::mark_changed(int i) {
   row->changed = true;
   row->change_start = 0;
   row->change_end = ll > lr ? ll : lr;
+}
+
+void DiffView::mark_entry(const char *name, bool right_only) {
+  int row = find_row(name);
+  if (row < 0) return;
+  if (right_only) drop_left(row);
+  mark_changed(row);
 }
 
 void DiffView::insert_left_only(const char *name) {

@@ -63,6 +63,8 @@ class DiffView : public Fl_Group {
   static void free_row(DiffLine *row);
   DiffLine *unchanged_row(const char *s);
   void append_row(DiffLine *row);
+  DiffLine *row_for(int index);
+  void finish_row(DiffLine *row, bool changed);
   void add_right(DiffLine *donor, int index);
   void set_side(DiffLine *row, bool right, const char *s);
   void set_both(DiffLine *row, const char *s);
@@ -116,10 +118,13 @@ public:
   void add_line(const char *left, const char *right, bool changed, int index);
   void clear();
 
-  // Directory rows, used by the directory reader.
+  // Directory rows, used by the directory reader and the version-control
+  // marks.  mark_entry marks the row of name, when there is one, and with
+  // right_only takes its left side away first.
   int find_row(const char *name) const;   // first row whose right_raw is name
   void drop_left(int row);                // the row loses its left side
   void mark_changed(int row);             // whole longer text marked
+  void mark_entry(const char *name, bool right_only);
   void insert_left_only(const char *name); // in name order, changed
 
   // Loading (DiffView_load.cxx).  The readers work on any pair of streams.

@@ -2,6 +2,7 @@
 // directory comparisons and listings into rows, and measures the result.
 #include "DiffView.h"
 
+#include "platform/dirlist.h"
 #include "platform/process.h"
 #include "uihooks.h"
 #include "vcprobe.h"
@@ -90,18 +91,12 @@ std::string join(const char *dir, const char *name) {
 }
 
 // A directory, after following links; a path of any length.
-bool is_dir(const char *p) {
-  struct stat st;
-  return stat(p, &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool is_dir(const char *p) { return platform::path_kind(p) == platform::KIND_DIR; }
 
 // Something that exists, after following links, but is neither a regular
 // file nor a directory: a FIFO, a socket, a device.  Reading one can block
 // for good or never end, so it is neither opened nor handed to a child.
-bool is_special(const char *p) {
-  struct stat st;
-  return stat(p, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
-}
+bool is_special(const char *p) { return platform::path_kind(p) == platform::KIND_OTHER; }
 
 const char kNotRegular[] = "Not a regular file";
 
@@ -431,13 +426,6 @@ void DiffView::read_listing(FILE *listing) {
 
 namespace {
 
-void mark_entry(DiffView &v, const char *name, bool right_only) {
-  int row = v.find_row(name);
-  if (row < 0) return;
-  if (right_only) v.drop_left(row);
-  v.mark_changed(row);
-}
-
 // "Only in DIR: NAME", rest after the prefix.  A left directory that itself
 // holds ": " is recognised by its full text; an entry that matches no row
 // at the first ": " is tried at the later ones (a right directory holding
@@ -451,7 +439,7 @@ void only_in(DiffView &v, char *rest, const char *path) {
   }
   for (char *s = strstr(rest, ": "); s; s = strstr(s + 1, ": "))
     if (v.find_row(s + 2) >= 0) {
-      mark_entry(v, s + 2, true);
+      v.mark_entry(s + 2, true);
       return;
     }
 }
@@ -472,7 +460,7 @@ void files_differ(DiffView &v, char *rest) {
       break;
     }
   }
-  mark_entry(v, name.c_str(), false);
+  v.mark_entry(name.c_str(), false);
 }
 
 // A status line of svn has its seven columns and then one more blank.
@@ -490,14 +478,14 @@ void dir_line(DiffView &v, char *line, const char *path) {
     return;
   } else if (starts(line, "Index: ")) {
     chop_newline(line);
-    mark_entry(v, base_name(line + 7), false);
+    v.mark_entry(base_name(line + 7), false);
   } else if (starts(line, "M      ")) {
-    mark_entry(v, status_path(line), false);
+    v.mark_entry(status_path(line), false);
   } else if (starts(line, "?      ") || starts(line, "A      ")) {
-    mark_entry(v, status_path(line), true);
+    v.mark_entry(status_path(line), true);
   } else if (starts(line, "? ")) {
     chop_newline(line);
-    mark_entry(v, base_name(line + 2), true);
+    v.mark_entry(base_name(line + 2), true);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "FileInfo.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/quietpool.h"
 #include "platform/samebytes.h"
@@ -38,13 +39,13 @@ platform::QuietPool *pool = 0;
 
 // How long a pair may wait for a child while none of ours runs before it
 // is given up, recorded as not identical like any unknown outcome.
-const double GIVE_UP_SECONDS = 5;
+const long long GIVE_UP_MS = 5000;
 
 // The shortage of the moment: since when no child could be had with none
 // of ours running (< 0: none), the pause before the next try, and whether
 // a pair was given up already (then the next one is given up at once).
 struct Shortage {
-  double since = -1;
+  long long since = -1;  // milliseconds
   long pause_ms = 0;
   bool gave_up = false;
 } shortage;
@@ -52,12 +53,6 @@ struct Shortage {
 int wanted_width() {
   if (diffJobs > 0) return diffJobs;
   return std::min(platform::online_processors(), 16);
-}
-
-double now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
 [[noreturn]] void diff_missing() {
@@ -143,9 +138,9 @@ void wait_one() {
 // No child could be had and none of ours runs: pauses a little before the
 // next try, or gives the oldest waiting pair up once that lasted too long.
 void back_off() {
-  double t = now();
+  long long t = platform::monotonic_ms();
   if (shortage.since < 0) shortage.since = t;
-  if (shortage.gave_up || t - shortage.since > GIVE_UP_SECONDS) {
+  if (shortage.gave_up || t - shortage.since > GIVE_UP_MS) {
     for (Job &j : jobs)
       if (j.status == WAITING) {
         j.status = -1;

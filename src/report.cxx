@@ -5,13 +5,13 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "FileInfo.h"
 #include "UImain.h"
+#include "platform/clock.h"
 #include "search.h"
 #include "startsettings.h"
 #include "uihooks.h"
@@ -23,13 +23,7 @@ bool listing = false;   // result lines have begun: progress is over
 bool trouble = false;   // an alert was given
 bool differs = false;   // a listed pair differs
 size_t shownWidth = 0;  // characters of the progress line on the terminal
-double lastShown = -1;  // when it was drawn, in seconds
-
-double now() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec / 1e9;
-}
+long long lastShown = -1;  // when it was drawn, in milliseconds
 
 // Writes text over the progress line, blanking what it leaves of the old one.
 void overwrite(const char *text) {
@@ -49,8 +43,8 @@ void erase_progress() {
 // drawn at the first call and then at most ten times a second.
 int show_progress() {
   if (!terminal || listing) return 1;
-  double t = now();
-  if (lastShown >= 0 && t - lastShown < 0.1) return 1;
+  long long t = platform::monotonic_ms();
+  if (lastShown >= 0 && t - lastShown < 100) return 1;
   lastShown = t;
   char text[96];
   snprintf(text, sizeof text, "%ld files read, %ld comparisons done", progressFiles,

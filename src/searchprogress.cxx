@@ -2,21 +2,14 @@
 // line of the result list while a search runs (no row map points at it).
 #include "searchprogress.h"
 
-#include <time.h>
-
 #include "UImain.h"
+#include "platform/clock.h"
 #include "search.h"
 
 namespace {
 
 const long long PACE_MS = 100;     // events at least this often, the line at most
 const int ENTRIES_PER_READ = 16;   // entries between two reads of the clock
-
-long long monotonic_ms() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
-}
 
 int entriesSinceRead = 0;   // entries since the clock was last read
 long long lastCheck = 0;    // time of the last event check
@@ -36,7 +29,7 @@ std::string grouped(long n) {
 
 } // namespace
 
-long long (*progressClock)() = monotonic_ms;
+long long (*progressClock)() = platform::monotonic_ms;
 
 bool progress_check_due() {
   if (++entriesSinceRead < ENTRIES_PER_READ) return false;

@@ -24,7 +24,7 @@ const int kAlertTextHeight = 850;
 void real_alert(const char *message) {
   fl_open_display();
   Fl_Fontsize saved = fl_message_size_;
-  Fl_Fontsize size = saved > 0 ? saved : FL_NORMAL_SIZE;
+  Fl_Fontsize base = saved > 0 ? saved : FL_NORMAL_SIZE, size = base;
   std::string text;
   for (;; size -= 2) {
     fl_font(fl_message_font_, size);
@@ -32,7 +32,7 @@ void real_alert(const char *message) {
     long lines = std::count(text.begin(), text.end(), '\n') + 1;
     if (lines * fl_height() <= kAlertTextHeight || size <= 8) break;
   }
-  if (size != (saved > 0 ? saved : FL_NORMAL_SIZE)) fl_message_size_ = size;
+  if (size != base) fl_message_size_ = size;
   fl_alert("%s", text.c_str());
   fl_message_size_ = saved;
 }

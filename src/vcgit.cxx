@@ -258,16 +258,8 @@ bool changes(const char *dir, const std::string &rev, Changes *c) {
 }
 
 void mark(DiffView &view, const Changes &c) {
-  for (const std::string &name : c.right_only) {
-    int row = view.find_row(name.c_str());
-    if (row < 0) continue;
-    view.drop_left(row);
-    view.mark_changed(row);
-  }
-  for (const std::string &name : c.changed) {
-    int row = view.find_row(name.c_str());
-    if (row >= 0) view.mark_changed(row);
-  }
+  for (const std::string &name : c.right_only) view.mark_entry(name.c_str(), true);
+  for (const std::string &name : c.changed) view.mark_entry(name.c_str(), false);
   for (const std::string &name : c.left_only) view.insert_left_only(name.c_str());
 }
 

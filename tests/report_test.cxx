@@ -20,10 +20,7 @@ std::vector<std::string> lines_of(const std::string &text) {
   return lines;
 }
 
-std::vector<std::string> sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using trees::sorted;
 
 class ReportTest : public ::testing::Test {
 protected:

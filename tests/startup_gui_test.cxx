@@ -140,10 +140,7 @@ std::vector<std::string> expand(std::vector<std::string> args, const trees::Temp
   return args;
 }
 
-std::vector<std::string> sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using trees::sorted;
 
 std::string describe(const std::vector<std::string> &args) {
   std::string s = "trevalo";

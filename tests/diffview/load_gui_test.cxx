@@ -53,11 +53,7 @@ protected:
   }
 };
 
-std::string numbered(int from, int to, int changed = 0) {
-  std::string s;
-  for (int i = from; i <= to; i++) s += (i == changed ? "changed " : "line ") + std::to_string(i) + "\n";
-  return s;
-}
+using diffrows::numbered;
 
 Rows numbered_rows(int from, int to) {
   Rows r;

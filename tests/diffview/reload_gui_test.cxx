@@ -21,12 +21,7 @@ using Rows = std::vector<std::string>;
 
 namespace {
 
-// Lines from..to, "line N", with line changed reading "changed N".
-std::string numbered(int from, int to, int changed = 0) {
-  std::string s;
-  for (int i = from; i <= to; i++) s += (i == changed ? "changed " : "line ") + std::to_string(i) + "\n";
-  return s;
-}
+using diffrows::numbered;
 
 class Reload : public ::testing::Test {
 protected:

@@ -47,10 +47,7 @@ protected:
   }
 };
 
-std::vector<std::string> sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
+using trees::sorted;
 
 struct ListCase {
   const char *what;

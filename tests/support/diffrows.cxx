@@ -24,6 +24,12 @@ std::vector<std::string> rows(const DiffView &view) {
   return out;
 }
 
+std::string numbered(int from, int to, int changed) {
+  std::string s;
+  for (int i = from; i <= to; i++) s += (i == changed ? "changed " : "line ") + std::to_string(i) + "\n";
+  return s;
+}
+
 FILE *memory(const std::string &text) {
   if (text.empty()) return fopen("/dev/null", "r");
   // One byte more than the text: a full buffer would lose its last byte

@@ -17,6 +17,9 @@ namespace diffrows {
 std::string row(const DiffLine *line);
 std::vector<std::string> rows(const DiffView &view);
 
+// Lines from..to, "line N", with line changed reading "changed N".
+std::string numbered(int from, int to, int changed = 0);
+
 // A stream that reads text; the caller closes it.
 FILE *memory(const std::string &text);
 

@@ -274,4 +274,9 @@ void SearchTest::TearDown() {
   progressClock = clock_;
 }
 
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
 } // namespace trees

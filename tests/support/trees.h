@@ -120,6 +120,9 @@ void fill_fields(const Search &s, bool onlydiff);
 // The result list, line 1 first.
 std::vector<std::string> list_lines();
 
+// v in ascending order, for lines whose order is the system's.
+std::vector<std::string> sorted(std::vector<std::string> v);
+
 // Reads a whole file.
 std::string slurp(const std::string &path);
 

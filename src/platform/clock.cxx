@@ -1,0 +1,14 @@
+// The monotonic clock in milliseconds.
+#include "platform/clock.h"
+
+#include <time.h>
+
+namespace platform {
+
+long long monotonic_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+} // namespace platform
