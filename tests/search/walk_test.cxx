@@ -625,7 +625,12 @@ TEST_F(ExitTest, DiffVanishingMidWalkStopsAtTheFirstPairThatCannotStart) {
       if (!started.count({"-q", "--", s.substr(0, sp), s.substr(sp + 1)})) break;
       first_missing++;
     }
-    EXPECT_GE(first_missing, 37u) << jobs;
+    // One at a time the calls start in walk order, so the 38th pair is the
+    // first that cannot start.  Side by side the helpers start their calls
+    // in any order, so an earlier pair may be the one that finds diff gone;
+    // either way at least 37 calls ran and the walk stops at that pair.
+    EXPECT_GE(started.size(), 37u) << jobs;
+    EXPECT_LT(first_missing, order.size()) << jobs;
     if (jobs == 1) {
       EXPECT_EQ(first_missing, 37u);
     }

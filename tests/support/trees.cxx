@@ -104,7 +104,7 @@ void FakeDiff::write_script() {
       << "ls \"$log\" | grep -c '^run\\.' >> \"$log/at_once\"\n";
   if (remove_after_ > 0)
     out << "n=$(ls \"$log\" | grep -c '^call\\.')\n"
-        << "[ \"$n\" -ge " << remove_after_ << " ] && rm -f '" << script << "'\n";
+        << "[ \"$n\" -ge " << remove_after_ << " ] && chmod a-x '" << script << "'\n";
   if (slow_ > 0) out << "sleep " << slow_ << "\n";
   out << "'" << real << "' \"$@\"; rc=$?\n"
       << "rm -f \"$log/run.$$\"\n"

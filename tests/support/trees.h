@@ -57,7 +57,8 @@ public:
   std::vector<std::vector<std::string> > calls() const;
   // The same calls as a set, for calls that ran side by side.
   std::multiset<std::vector<std::string> > call_set() const;
-  // After its nth call the fake removes itself: later starts fail.
+  // After its nth call the fake is no longer a program: later starts fail.
+  // It stays readable, so a call started just before still runs whole.
   void remove_after(int n);
   // Each call takes at least this long.
   void slow(double seconds);
