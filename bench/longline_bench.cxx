@@ -6,27 +6,24 @@
 // Usage: longline_bench [RUNS]; it needs a display (tests/xrun).
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/x.H>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "DiffView.h"
+#include "drawtiming.h"
 #include "load_pair.h"
 #include "platform/process.h"
 
 namespace {
 
-double now_ms() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+using drawtiming::finish_drawing;
+using drawtiming::median;
+using drawtiming::now_ms;
 
 // Minified-script text: short tokens, no blank line, no newline.
 std::string minified(size_t bytes) {
@@ -67,11 +64,6 @@ double diff_alone(const Case &c) {
   return now_ms() - t;
 }
 
-void finish_drawing() {
-  Fl::flush();
-  XSync(fl_display, False);
-}
-
 // load, then one full redraw finished on the server.
 double open_and_draw(Case &c) {
   double t = now_ms();
@@ -89,15 +81,7 @@ double scrolled_redraw(Case &c) {
   Fl_Scrollbar *bar = c.view->lscroll();
   bar->value(bar->maximum());
   bar->do_callback();
-  double t = now_ms();
-  c.view->redraw();
-  finish_drawing();
-  return now_ms() - t;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return drawtiming::redraw_ms(c.view);
 }
 
 } // namespace

@@ -10,12 +10,15 @@
 #include <string.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "DiffView.h"
+#include "drawtiming.h"
 
 namespace {
+
+using drawtiming::median;
+using drawtiming::now_ms;
 
 // A source-like line of about 40 characters that depends on the row number
 // modulo 1000 only, so that the last rows of both sizes read alike.
@@ -78,19 +81,7 @@ bool wait_drawn(Case *cases, int count) {
 }
 
 // One full redraw, finished on the server.
-double time_redraw(Case &c) {
-  auto t0 = std::chrono::steady_clock::now();
-  c.view->redraw();
-  Fl::flush();
-  XSync(fl_display, False);
-  auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(t1 - t0).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+double time_redraw(Case &c) { return drawtiming::redraw_ms(c.view); }
 
 } // namespace
 
@@ -107,11 +98,10 @@ int main(int argc, char **argv) {
   const int count = sizeof cases / sizeof cases[0];
   int slot = 0;
   for (Case &c : cases) {
-    auto t0 = std::chrono::steady_clock::now();
+    double t = now_ms();
     open_case(c, slot++);
-    auto t1 = std::chrono::steady_clock::now();
-    printf("%-46s built in %.0f ms, %zu change runs\n", c.name,
-           std::chrono::duration<double, std::milli>(t1 - t0).count(), c.view->change_runs().size());
+    printf("%-46s built in %.0f ms, %zu change runs\n", c.name, now_ms() - t,
+           c.view->change_runs().size());
   }
   if (!wait_drawn(cases, count)) {
     fprintf(stderr, "redraw_bench: the windows were never exposed\n");

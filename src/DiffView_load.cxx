@@ -25,6 +25,8 @@
 
 namespace {
 
+using platform::base_name;
+
 // Both inputs are read through buffers of this size: a long line then
 // costs few reads.
 const size_t kReadBuffer = 1 << 16;
@@ -79,11 +81,6 @@ struct Plan {
     argv[argc] = 0;
   }
 };
-
-const char *base_name(const char *p) {
-  const char *slash = strrchr(p, '/');
-  return slash ? slash + 1 : p;
-}
 
 // dir, '/', name.
 std::string join(const char *dir, const char *name) {

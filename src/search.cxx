@@ -8,6 +8,7 @@
 
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <vector>
 
 #include "FileInfo.h"
@@ -80,9 +81,7 @@ struct Pass {
 };
 
 bool is_open(const Pass &pass, const platform::DirId &id) {
-  for (const platform::DirId &o : pass.open)
-    if (o.dev == id.dev && o.ino == id.ino) return true;
-  return false;
+  return std::find(pass.open.begin(), pass.open.end(), id) != pass.open.end();
 }
 
 // Exclusion: a pattern in the name or in the relative prefix.  The globals

@@ -5,6 +5,7 @@
 #include "vcgit.h"
 
 #include "DiffView.h"
+#include "platform/dirlist.h"
 
 #include <string.h>
 #include <sys/stat.h>
@@ -52,16 +53,11 @@ bool parse_entry(const std::string &rec, Entry *e) {
   return true;
 }
 
-// The directory part of a path ("." for a bare name) and its base name.
+// The directory part of a path: "." for a bare name.
 std::string dir_of(const char *path) {
   const char *slash = strrchr(path, '/');
   if (!slash) return ".";
   return slash == path ? "/" : std::string(path, slash - path);
-}
-
-const char *base_of(const char *path) {
-  const char *slash = strrchr(path, '/');
-  return slash ? slash + 1 : path;
 }
 
 } // namespace
@@ -101,7 +97,7 @@ bool blob_of(const char *path, const std::string &rev, std::string *oid) {
   if (rev.empty()) return true;
   std::string out;
   vcrun::Command ls = command(dir_of(path), {"ls-tree", "-z", "--end-of-options", rev, "--",
-                                              std::string("./") + base_of(path)});
+                                              std::string("./") + platform::base_name(path)});
   if (!vcrun::capture(ls, &out)) return false;
   Entry e;
   std::vector<std::string> recs = records(out);

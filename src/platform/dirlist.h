@@ -3,6 +3,8 @@
 #ifndef TREVALO_PLATFORM_DIRLIST_H
 #define TREVALO_PLATFORM_DIRLIST_H
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ struct DirEntry {
 struct DirId {
   unsigned long long dev, ino;
   bool operator<(const DirId &o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+  bool operator==(const DirId &o) const { return dev == o.dev && ino == o.ino; }
 };
 
 // Reads every entry of the directory path except "." and ".." into entries
@@ -31,6 +34,12 @@ bool list_dir(const std::string &path, std::vector<DirEntry> *entries, DirId *id
 
 // The kind of what path names, following links; KIND_FILE when unknown.
 EntryKind path_kind(const std::string &path);
+
+// What follows the last '/' of path: all of it when there is none.
+inline const char *base_name(const char *path) {
+  const char *slash = strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
 
 } // namespace platform
 

@@ -1,8 +1,7 @@
 // Quiet children side by side: a few helper processes, each of which starts
 // one quiet child at a time (as spawn_quiet does) and reports how it ended,
-// holding the next request meanwhile;
-// asked to, it first compares two files and needs no child when their
-// bytes are equal.  A start costs this process a message instead of the
+// holding its next requests meanwhile; asked to, it first compares two
+// files and needs no child when their bytes are equal.  A start costs this process a message instead of the
 // wait for the child's exec, so many children can run at once from one
 // thread.
 #ifndef TREVALO_PLATFORM_QUIETPOOL_H
@@ -23,7 +22,7 @@ public:
   // What wait_one reports for a child that could not be started.
   enum { NOT_STARTED = -2 };
   // Requests a helper holds at once: the one its child runs for and the
-  // next, so that it goes on without waiting for us in between.
+  // next ones, so that it goes on without waiting for us in between.
   enum { DEPTH = 4 };
 
   explicit QuietPool(int width);

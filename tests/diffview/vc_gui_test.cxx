@@ -71,6 +71,12 @@ protected:
     const char *path2, *error;
   };
   void expect_failures(const std::string &prog, const std::vector<Failure> &cases);
+
+  // A subversion repository at dir/repo with the history below, checked
+  // out at wc: its files stand in wc's subdirectory sub ("" for wc itself,
+  // else ending in '/'), and revision two gives keep the text keep2 (null:
+  // keep is not changed).
+  void make_svn(const std::string &wc, const std::string &sub, const char *keep2);
 };
 
 // The history of both repositories: revision one imports f.txt and keep,
@@ -83,26 +89,31 @@ const char kWorking[] = "one\nTWO\nthree\nfour\n";
 const Rows kAgainstBase = {"one$|one$", "TWO$|TWO$", "three$|three$", "~|four$|*"};
 const Rows kAgainstFirst = {"one$|one$", "two$|TWO$|*", "three$|three$", "~|four$|*"};
 
+void VersionControl::make_svn(const std::string &wc, const std::string &sub, const char *keep2) {
+  std::string url = "file://" + dir + "/repo/trunk", files = wc + "/" + sub;
+  run({"svnadmin", "create", dir + "/repo"}, dir);
+  scratch::make_dir(dir + "/imp");
+  if (!sub.empty()) scratch::make_dir(dir + "/imp/" + sub);
+  scratch::write(dir + "/imp/" + sub + "f.txt", kFirst);
+  scratch::write(dir + "/imp/" + sub + "keep", "k\n");
+  run({"svn", "import", "-q", "-m", "one", dir + "/imp", url}, dir);
+  run({"svn", "checkout", "-q", url, wc}, dir);
+  scratch::write(files + "f.txt", kSecond);
+  if (keep2) scratch::write(files + "keep", keep2);
+  run({"svn", "commit", "-q", "-m", "two", wc}, dir);
+  scratch::write(files + "f.txt", kWorking);
+  scratch::write(files + "addd", "a\n");
+  run({"svn", "add", "-q", files + "addd"}, dir);
+  scratch::write(files + "unk", "u\n");
+}
+
 class Subversion : public VersionControl {
 protected:
   std::string wc;
   void SetUp() override {
     VersionControl::SetUp();
-    std::string url = "file://" + dir + "/repo/trunk";
     wc = dir + "/wc";
-    run({"svnadmin", "create", dir + "/repo"}, dir);
-    scratch::make_dir(dir + "/imp");
-    scratch::write(dir + "/imp/f.txt", kFirst);
-    scratch::write(dir + "/imp/keep", "k\n");
-    run({"svn", "import", "-q", "-m", "one", dir + "/imp", url}, dir);
-    run({"svn", "checkout", "-q", url, wc}, dir);
-    scratch::write(wc + "/f.txt", kSecond);
-    scratch::write(wc + "/keep", "K\n");
-    run({"svn", "commit", "-q", "-m", "two", wc}, dir);
-    scratch::write(wc + "/f.txt", kWorking);
-    scratch::write(wc + "/addd", "a\n");
-    run({"svn", "add", "-q", wc + "/addd"}, dir);
-    scratch::write(wc + "/unk", "u\n");
+    make_svn(wc, "", "K\n");
   }
 };
 
@@ -227,23 +238,10 @@ class SubversionBelowRoot : public VersionControl {
 protected:
   std::string wc, sub;
   void make(const std::string &top) {
-    std::string url = "file://" + dir + "/repo/trunk";
     wc = top + "/wc";
     sub = wc + "/sub";
     run({"git", "init", "-q", dir}, dir);
-    run({"svnadmin", "create", dir + "/repo"}, dir);
-    scratch::make_dir(dir + "/imp");
-    scratch::make_dir(dir + "/imp/sub");
-    scratch::write(dir + "/imp/sub/f.txt", kFirst);
-    scratch::write(dir + "/imp/sub/keep", "k\n");
-    run({"svn", "import", "-q", "-m", "one", dir + "/imp", url}, dir);
-    run({"svn", "checkout", "-q", url, wc}, dir);
-    scratch::write(sub + "/f.txt", kSecond);
-    run({"svn", "commit", "-q", "-m", "two", wc}, dir);
-    scratch::write(sub + "/f.txt", kWorking);
-    scratch::write(sub + "/addd", "a\n");
-    run({"svn", "add", "-q", sub + "/addd"}, dir);
-    scratch::write(sub + "/unk", "u\n");
+    make_svn(wc, "sub/", nullptr);
   }
   void SetUp() override {
     VersionControl::SetUp();
