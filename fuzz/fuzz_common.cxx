@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "DiffView.h"
+#include "viewer/DiffView.h"
 
 namespace fuzz {
 

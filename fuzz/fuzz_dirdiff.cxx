@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "DiffView.h"
+#include "viewer/DiffView.h"
 #include "fuzz_common.h"
 
 namespace {

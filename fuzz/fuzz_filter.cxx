@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_common.h"
-#include "search.h"
+#include "search/search.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DiffView.h"
+#include "viewer/DiffView.h"
 #include "fuzz_common.h"
 
 namespace {

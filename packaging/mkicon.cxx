@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "UImain.h"
+#include "app/UImain.h"
 
 namespace {
 

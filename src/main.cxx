@@ -5,11 +5,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "UImain.h"
-#include "report.h"
-#include "search.h"
-#include "startsettings.h"
-#include "uihooks.h"
+#include "app/UImain.h"
+#include "app/report.h"
+#include "search/search.h"
+#include "app/startsettings.h"
+#include "toolkit/uihooks.h"
 
 static const char kProgram[] = "trevalo";
 static const char kVersion[] = "1.6";

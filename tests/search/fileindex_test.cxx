@@ -4,9 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "FileInfo.h"
-#include "fileindex.h"
-#include "search.h"
+#include "search/FileInfo.h"
+#include "search/fileindex.h"
+#include "search/search.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <map>
 
-#include "FileInfo.h"
-#include "UIdiff.h"
-#include "UImain.h"
-#include "search.h"
-#include "searchprogress.h"
+#include "search/FileInfo.h"
+#include "viewer/UIdiff.h"
+#include "app/UImain.h"
+#include "search/search.h"
+#include "search/searchprogress.h"
 #include "support/hooks.h"
 #include "support/trees.h"
 

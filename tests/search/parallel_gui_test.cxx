@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "FileInfo.h"
-#include "UImain.h"
-#include "search.h"
+#include "search/FileInfo.h"
+#include "app/UImain.h"
+#include "search/search.h"
 #include "support/hooks.h"
 #include "support/scratch.h"
 #include "support/trees.h"

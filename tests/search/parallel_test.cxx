@@ -17,10 +17,10 @@
 #include <random>
 #include <sstream>
 
-#include "FileInfo.h"
-#include "comparequeue.h"
+#include "search/FileInfo.h"
+#include "search/comparequeue.h"
 #include "platform/process.h"
-#include "search.h"
+#include "search/search.h"
 #include "support/hooks.h"
 #include "support/scratch.h"
 #include "support/trees.h"

@@ -5,11 +5,11 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include "DiffView.h"
-#include "FileInfo.h"
-#include "UIdiff.h"
-#include "UImain.h"
-#include "search.h"
+#include "viewer/DiffView.h"
+#include "search/FileInfo.h"
+#include "viewer/UIdiff.h"
+#include "app/UImain.h"
+#include "search/search.h"
 #include "support/events.h"
 #include "support/diffrows.h"
 #include "support/hooks.h"

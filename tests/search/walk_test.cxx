@@ -11,9 +11,9 @@
 #include <map>
 #include <sstream>
 
-#include "FileInfo.h"
-#include "search.h"
-#include "searchprogress.h"
+#include "search/FileInfo.h"
+#include "search/search.h"
+#include "search/searchprogress.h"
 #include "support/hooks.h"
 #include "support/trees.h"
 

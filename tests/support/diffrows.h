@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DiffView.h"
+#include "viewer/DiffView.h"
 
 namespace diffrows {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "uihooks.h"
+#include "toolkit/uihooks.h"
 
 namespace hooks {
 

@@ -16,11 +16,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "FileInfo.h"
-#include "UImain.h"
+#include "search/FileInfo.h"
+#include "app/UImain.h"
 #include "platform/process.h"
-#include "search.h"
-#include "searchprogress.h"
+#include "search/search.h"
+#include "search/searchprogress.h"
 
 namespace trees {
 

@@ -1,0 +1,191 @@
+// The comparison queue: jobs in the order asked for; each runs through a
+// pool of helpers (or right here, one at a time), and outcomes are handed to
+// AddFound strictly from the front of the queue.  Two regular files with
+// the same bytes are identical without a child; diff decides every other
+// pair.  When no child can be had for lack of resources, the queue waits
+// for its running ones and goes on with fewer.
+#include "search/comparequeue.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "search/FileInfo.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/quietpool.h"
+#include "platform/samebytes.h"
+#include "search/search.h"
+#include "toolkit/uihooks.h"
+
+namespace {
+
+enum { WAITING = -4, PENDING = -3, NOT_SAME = 1 };
+
+struct Job {
+  int record;                  // index in fiAry
+  std::string second, first;   // the two paths
+  std::string name, dir, rel;  // the copy, as AddFound takes it
+  long request;                // its number in the pool, -1 for none
+  int status;                  // WAITING, PENDING, NOT_STARTED or the exit status
+};
+
+std::deque<Job> jobs;
+int waiting = 0;  // jobs still WAITING for a child
+platform::QuietPool *pool = 0;
+
+// How long a pair may wait for a child while none of ours runs before it
+// is given up, recorded as not identical like any unknown outcome.
+const long long GIVE_UP_MS = 5000;
+
+// The shortage of the moment: since when no child could be had with none
+// of ours running (< 0: none), the pause before the next try, and whether
+// a pair was given up already (then the next one is given up at once).
+struct Shortage {
+  long long since = -1;  // milliseconds
+  long pause_ms = 0;
+  bool gave_up = false;
+} shortage;
+
+int wanted_width() {
+  if (diffJobs > 0) return diffJobs;
+  return std::min(platform::online_processors(), 16);
+}
+
+[[noreturn]] void diff_missing() {
+  if (pool) pool->stop();  // later outcomes are never recorded
+  uihooks.alert("Esecuzione fallita\nComando diff non disponibile");
+  exit(diffMissingStatus);
+}
+
+void record_front() {
+  while (!jobs.empty() && jobs.front().status != PENDING && jobs.front().status != WAITING) {
+    const Job &j = jobs.front();
+    if (j.status == platform::QuietPool::NOT_STARTED) diff_missing();
+    fiAry[j.record]->AddFound(j.name.c_str(), j.dir.c_str(), j.rel.c_str(), j.status == 0);
+    progressCompared++;
+    jobs.pop_front();
+  }
+}
+
+// A child was had: whatever shortage there was is over.
+void supplied() { shortage = Shortage(); }
+
+// Sets the outcome of a job that ran, or puts it back to wait when its
+// child could not be had for lack of resources; then fewer run at once.
+void settle(Job &j, int status, int err) {
+  if (status == platform::QuietPool::NOT_STARTED && platform::lacks_resources(err)) {
+    j.status = WAITING;
+    waiting++;
+    if (pool) pool->narrow(pool->busy());
+    return;
+  }
+  j.status = status;
+  supplied();
+}
+
+// Compares right here, as the one-at-a-time walk does: the bytes, then diff.
+void run_here(Job &j, const char *const argv[]) {
+  if (platform::same_bytes(argv[3], argv[4])) {
+    j.status = 0;
+    return;
+  }
+  pid_t pid = platform::spawn_quiet(argv);
+  if (pid < 0) settle(j, platform::QuietPool::NOT_STARTED, errno);
+  else settle(j, platform::wait_exit(pid), 0);
+}
+
+// Starts a waiting job: in an idle helper, or right here when no helper
+// can be had and none of ours runs.  The job may be left waiting.
+void start(Job &j) {
+  const char *argv[] = {"diff", "-q", "--", j.second.c_str(), j.first.c_str(), 0};
+  waiting--;
+  j.status = PENDING;
+  if (pool) {
+    j.request = pool->start(argv, argv[3], argv[4]);
+    if (j.request >= 0) return;
+    if (pool->running() > 0) {  // no helper to be had: as a child that could not start
+      settle(j, platform::QuietPool::NOT_STARTED, EAGAIN);
+      return;
+    }
+  }
+  run_here(j, argv);
+}
+
+// Starts waiting jobs, oldest first, while a child may run.
+void start_waiting() {
+  for (size_t i = 0; i < jobs.size() && waiting > 0; i++) {
+    if (jobs[i].status != WAITING) continue;
+    if (pool && !pool->has_room()) return;
+    start(jobs[i]);
+    if (jobs[i].status == WAITING) return;  // no child to be had just now
+  }
+}
+
+void wait_one() {
+  int status, err;
+  long request = pool->wait_one(&status, &err);
+  for (Job &j : jobs)
+    if (j.status == PENDING && j.request == request) {
+      settle(j, status, err);
+      break;
+    }
+}
+
+// No child could be had and none of ours runs: pauses a little before the
+// next try, or gives the oldest waiting pair up once that lasted too long.
+void back_off() {
+  long long t = platform::monotonic_ms();
+  if (shortage.since < 0) shortage.since = t;
+  if (shortage.gave_up || t - shortage.since > GIVE_UP_MS) {
+    for (Job &j : jobs)
+      if (j.status == WAITING) {
+        j.status = -1;
+        waiting--;
+        break;
+      }
+    shortage.gave_up = true;
+    return;
+  }
+  shortage.pause_ms = std::min(50L, std::max(1L, shortage.pause_ms * 2));
+  timespec pause{0, shortage.pause_ms * 1000000L};
+  nanosleep(&pause, 0);
+}
+
+// Starts, waits and records until no job waits and, with all, none runs;
+// without it, until the queue is short enough to take one more.
+void advance(bool all) {
+  for (;;) {
+    start_waiting();
+    record_front();
+    bool running = pool && pool->running() > 0;
+    // A bound on outcomes held back by a slow comparison at the front.
+    bool full = pool && jobs.size() >= 8 * (size_t)pool->width();
+    if (!waiting && (!running || (!all && !full))) return;
+    if (running) wait_one();
+    else back_off();
+  }
+}
+
+} // namespace
+
+void comparequeue_add(int k, const std::string &second, const std::string &first,
+                      const std::string &name, const std::string &dir, const std::string &rel,
+                      bool other) {
+  if (!other && !pool && wanted_width() > 1) pool = new platform::QuietPool(wanted_width());
+  jobs.push_back(Job{k, second, first, name, dir, rel, -1, other ? (int)NOT_SAME : (int)WAITING});
+  if (!other) waiting++;
+  advance(false);
+}
+
+void comparequeue_finish() { advance(true); }
+
+void comparequeue_stop() {
+  comparequeue_finish();
+  delete pool;
+  pool = 0;
+  supplied();
+}

@@ -1,0 +1,75 @@
+// UIdiff: builds the diff window around its view, loads it and shows it; a
+// key typed over the window is its own and goes no further.
+#include "viewer/UIdiff.h"
+
+#include "viewer/DiffView.h"
+
+Fl_Event_Dispatch UIdiff::next_dispatch_ = 0;
+
+UIdiff::UIdiff(const char *left, const char *right, const char *title, int x, int y, int w, int h)
+  : Fl_Overlay_Window(x, y, w, h), view(0) {
+  copy_label(title);  // the caller's buffer does not outlive this call
+  view = new DiffView(0, 0, w, h);
+  view->load(left, right);
+  end();
+  resizable(view);
+  if (Fl::event_dispatch() != dispatch) {
+    next_dispatch_ = Fl::event_dispatch();
+    Fl::event_dispatch(dispatch);
+  }
+  show();
+  Fl::focus(this);  // its keys work at once, with or without a window manager
+}
+
+UIdiff::~UIdiff() {
+  if (view) {
+    remove(view);
+    delete view;
+    view = 0;
+  }
+}
+
+namespace {
+
+bool in_diff_window(Fl_Widget *w) {
+  for (; w; w = w->parent())
+    if (dynamic_cast<UIdiff *>(w)) return true;
+  return false;
+}
+
+} // namespace
+
+// The toolkit hands a key first to the focus widget, wherever it is, and
+// then offers it as a shortcut to the widget under the mouse and to the
+// first window.  A key the server delivers to a diff window (the pointer
+// over it, or the window manager's focus on it) goes to that window alone.
+// One delivered to another window while a diff window holds the focus gives
+// that window its focus back first, as a window manager would have done.
+// A modal window or a grab keeps the toolkit's own routing.
+int UIdiff::dispatch(int event, Fl_Window *w) {
+  if (event == FL_KEYBOARD && w && !Fl::grab() && (!Fl::modal() || Fl::modal() == w)) {
+    if (UIdiff *d = dynamic_cast<UIdiff *>(w)) {
+      Fl::e_number = event;
+      return d->key();
+    }
+    if (in_diff_window(Fl::focus()) && !w->take_focus()) Fl::focus(w);
+  }
+  return next_dispatch_ ? next_dispatch_(event, w) : Fl::handle_(event, w);
+}
+
+// Keys reach the view as shortcuts; Escape closes the window as the
+// toolkit's own fallback does; every key is used.
+int UIdiff::key() {
+  if (Fl::event_key() == FL_Escape) do_callback();
+  else Fl_Overlay_Window::handle(FL_SHORTCUT);
+  return 1;
+}
+
+// While the window holds the keyboard focus its keys are its own, also those
+// the server delivers elsewhere.
+int UIdiff::handle(int event) {
+  if (event == FL_KEYBOARD) return key();
+  return Fl_Overlay_Window::handle(event);
+}
+
+void UIdiff::draw_overlay() {}

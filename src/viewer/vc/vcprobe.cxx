@@ -1,0 +1,118 @@
+// Finding the working copy of a path, and the cvs and subversion commands of
+// the version-control view.
+#include "viewer/vc/vcprobe.h"
+
+#include "viewer/DiffView.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+namespace vc {
+
+namespace {
+
+// An entry of that name exists, of any kind.
+bool exists(const std::string &p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+// The directory that holds path's entries: path itself for a directory,
+// else what comes before its base name, with the '/' ("" for a bare name).
+std::string probe_dir(const char *path, bool directory) {
+  if (directory) return std::string(path) + "/";
+  const char *slash = strrchr(path, '/');
+  return std::string(path, slash ? slash + 1 - path : 0);
+}
+
+// From dir up to the root: the nearest directory holding ".svn" or ".git".
+System walk_up(const std::string &dir) {
+  char *real = realpath(dir.empty() ? "." : dir.c_str(), 0);
+  if (!real) return NONE;
+  std::string d = real;
+  free(real);
+  for (;;) {
+    std::string base = d == "/" ? "" : d;
+    if (exists(base + "/.svn")) return SVN;
+    if (exists(base + "/.git")) return GIT;
+    if (base.empty()) return NONE;
+    size_t slash = d.rfind('/');
+    d = slash == 0 ? "/" : d.substr(0, slash);
+  }
+}
+
+} // namespace
+
+Place find(const char *path, bool directory) {
+  std::string dir = probe_dir(path, directory);
+  Place p;
+  p.beside = true;
+  if (exists(dir + "CVS")) p.system = CVS;
+  else if (exists(dir + ".svn")) p.system = SVN;
+  if (p.system != NONE) return p;
+  p.beside = false;
+  p.system = walk_up(dir);
+  return p;
+}
+
+void Job::choose_cvs() {
+  command_.argv = {"cvs"};
+  if (!directory_) command_.argv.push_back("-ql");
+  command_.argv.push_back("diff");
+  if (!rev_.empty()) command_.argv.insert(command_.argv.end(), {"-r", rev_});
+  command_.argv.push_back("-u");
+  command_.accept = 1;  // cvs diff found differences
+}
+
+// A directory with a revision: status takes -r only with -u, so below the
+// root of a working copy the changes come from diff --summarize, run in the
+// directory itself (given as a path at a limited depth, svn reports
+// nothing).  Beside the path the command stays status, and what it says is
+// not judged.
+void Job::choose_svn() {
+  if (!directory_) {
+    command_.argv = {"svn", "diff"};
+  } else if (rev_.empty()) {
+    command_.argv = {"svn", "status", "-N"};
+  } else if (place_.beside) {
+    command_.argv = {"svn", "status", "-N"};
+    command_.accept = -1;
+  } else {
+    command_.argv = {"svn", "diff", "--summarize", "--depth", "immediates", "-r", rev_, "--", "."};
+    command_.setup.dir = path_.c_str();
+    return;
+  }
+  if (!rev_.empty()) command_.argv.insert(command_.argv.end(), {"-r", rev_});
+}
+
+bool Job::choose(const char *path, const char *rev, bool directory) {
+  path_ = path;
+  rev_ = rev ? rev : "";
+  directory_ = directory;
+  place_ = find(path, directory);
+  if (place_.system == CVS) choose_cvs();
+  else if (place_.system == SVN) choose_svn();
+  else return chosen();  // git's commands are its own; none at all
+  if (!command_.setup.dir) command_.argv.insert(command_.argv.end(), {"--", path_});
+  return true;
+}
+
+bool Job::run(platform::Reader *diff) {
+  bool ok;
+  if (place_.system != GIT) ok = vcrun::capture(command_, &out_);
+  else if (directory_) ok = vcgit::changes(path_.c_str(), rev_, &changes_);
+  else ok = vcgit::file_diff(path_.c_str(), rev_, &out_);
+  if (!ok) return false;
+  diff->pid = -1;
+  diff->err = -1;
+  diff->out = out_.empty() ? fopen("/dev/null", "re") : fmemopen(&out_[0], out_.size(), "r");
+  return diff->out != 0;
+}
+
+void Job::mark(DiffView &view) const {
+  if (place_.system == GIT && directory_) vcgit::mark(view, changes_);
+}
+
+} // namespace vc

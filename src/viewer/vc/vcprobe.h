@@ -1,0 +1,62 @@
+// The version-control view: finds the working copy that holds a file or a
+// directory (cvs, subversion or git) and chooses and runs the commands that
+// compare it with a revision.
+#ifndef TREVALO_VCPROBE_H
+#define TREVALO_VCPROBE_H
+
+#include <string>
+
+#include "platform/process.h"
+#include "viewer/vc/vcgit.h"
+#include "viewer/vc/vcrun.h"
+
+class DiffView;
+
+namespace vc {
+
+enum System { NONE, CVS, SVN, GIT };
+
+// Where a working copy was found: beside the path (a CVS or .svn directory
+// next to the file, or inside the directory), or by the walk up from there
+// to the nearest directory holding ".svn" or ".git".
+struct Place {
+  System system = NONE;
+  bool beside = false;
+};
+
+Place find(const char *path, bool directory);
+
+// One view of a working file or directory against a revision.
+class Job {
+  Place place_;
+  std::string path_, rev_;  // rev_ empty for none
+  bool directory_ = false;
+  vcrun::Command command_;  // cvs and subversion
+  std::string out_;         // what the command wrote
+  vcgit::Changes changes_;  // git's directory marks
+
+  void choose_cvs();
+  void choose_svn();
+
+public:
+  Job() = default;
+  Job(const Job &) = delete;  // command_ may point into path_
+  Job &operator=(const Job &) = delete;
+
+  // Finds path's working copy and chooses the commands; rev null or empty
+  // for none.  False when no working copy holds path.
+  bool choose(const char *path, const char *rev, bool directory);
+  bool chosen() const { return place_.system != NONE; }
+
+  // Runs the commands to their end and gives their output as the diff
+  // stream, a stream in memory with no child behind it.  False after an
+  // alert.
+  bool run(platform::Reader *diff);
+
+  // Marks the rows of the directory listing that the stream does not.
+  void mark(DiffView &view) const;
+};
+
+} // namespace vc
+
+#endif

@@ -1,0 +1,49 @@
+// Version-control commands run to their end, and their failures told.
+#include "viewer/vc/vcrun.h"
+
+#include "toolkit/uihooks.h"
+
+namespace vcrun {
+
+void alert_failed(const char *const argv[], std::string errors) {
+  while (!errors.empty() && errors.back() == '\n') errors.pop_back();
+  std::string msg = "Diff command failed!\n\n" + platform::command_line(argv);
+  if (!errors.empty()) msg += "\n\n" + errors;
+  uihooks.alert(msg.c_str());
+}
+
+std::vector<const char *> Command::args() const {
+  std::vector<const char *> v;
+  for (const std::string &a : argv) v.push_back(a.c_str());
+  v.push_back(0);
+  return v;
+}
+
+bool start(const Command &c, platform::Reader *r) {
+  if (platform::spawn_reader(c.args().data(), c.setup, r)) return true;
+  alert_failed(c.args().data(), "");
+  return false;
+}
+
+void read_all(platform::Reader *r, std::string *out) {
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, r->out)) > 0) out->append(buf, n);
+}
+
+bool finish(const Command &c, platform::Reader *r) {
+  std::string errors;
+  int status = platform::finish_reader(r, &errors);
+  if (c.accept < 0 || (status >= 0 && status <= c.accept)) return true;
+  alert_failed(c.args().data(), errors);
+  return false;
+}
+
+bool capture(const Command &c, std::string *out) {
+  platform::Reader r;
+  if (!start(c, &r)) return false;
+  read_all(&r, out);
+  return finish(c, &r);
+}
+
+} // namespace vcrun

@@ -1,0 +1,476 @@
+// DiffView::load in version-control mode against real cvs, subversion and
+// git: a throwaway repository and working copy per test, the file view and
+// the directory view, with and without a ":REV" second path, working
+// copies found beside the path and by the walk up, and the failures.
+#include <gtest/gtest.h>
+
+#include <FL/x.H>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "viewer/DiffView.h"
+#include "support/diffrows.h"
+#include "support/events.h"
+#include "support/hooks.h"
+#include "support/scratch.h"
+
+using Rows = std::vector<std::string>;
+
+namespace {
+
+class VersionControl : public ::testing::Test {
+protected:
+  std::string dir;
+  scratch::Env env;
+  DiffView view{0, 0, 640, 480};
+
+  void SetUp() override {
+    fl_open_display();
+    hooks::install();
+    dir = scratch::make_dir();
+    env.set("HOME", dir.c_str());  // the tools keep their settings there
+  }
+  void TearDown() override {
+    EXPECT_TRUE(hooks::alerts.empty());
+    EXPECT_TRUE(scratch::no_children());
+    hooks::restore();
+    scratch::remove_tree(dir);
+  }
+  void run(const std::vector<std::string> &argv, const std::string &cwd) {
+    ASSERT_EQ(scratch::run(argv, cwd), 0) << argv[0] << " " << argv[1];
+  }
+  Rows load(const std::string &path, const char *path2) {
+    EXPECT_EQ(view.load(path.c_str(), path2), 1) << path;
+    return diffrows::rows(view);
+  }
+
+  // A table of views: each path and second path with its rows, in
+  // directory mode exactly for a directory.
+  struct View {
+    std::string path;
+    const char *path2;
+    Rows rows;
+  };
+  void expect_views(const std::vector<View> &cases) {
+    for (const View &c : cases) {
+      struct stat st;
+      bool directory = stat(c.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      EXPECT_EQ(load(c.path, c.path2), c.rows) << c.path << " " << (c.path2 ? c.path2 : "(null)");
+      EXPECT_EQ(view.directory(), directory) << c.path;
+    }
+  }
+
+  // A table of failures of prog: each leaves the view empty, not redrawn,
+  // after one alert that holds the error text.
+  struct Failure {
+    std::string path;
+    const char *path2, *error;
+  };
+  void expect_failures(const std::string &prog, const std::vector<Failure> &cases);
+
+  // A subversion repository at dir/repo with the history below, checked
+  // out at wc: its files stand in wc's subdirectory sub ("" for wc itself,
+  // else ending in '/'), and revision two gives keep the text keep2 (null:
+  // keep is not changed).
+  void make_svn(const std::string &wc, const std::string &sub, const char *keep2);
+};
+
+// The history of both repositories: revision one imports f.txt and keep,
+// revision two changes line two of f.txt and all of keep.  Then the working
+// copy adds a fourth line to f.txt, schedules "addd" for addition and holds
+// an unknown "unk".
+const char kFirst[] = "one\ntwo\nthree\n", kSecond[] = "one\nTWO\nthree\n";
+const char kWorking[] = "one\nTWO\nthree\nfour\n";
+
+const Rows kAgainstBase = {"one$|one$", "TWO$|TWO$", "three$|three$", "~|four$|*"};
+const Rows kAgainstFirst = {"one$|one$", "two$|TWO$|*", "three$|three$", "~|four$|*"};
+
+void VersionControl::make_svn(const std::string &wc, const std::string &sub, const char *keep2) {
+  std::string url = "file://" + dir + "/repo/trunk", files = wc + "/" + sub;
+  run({"svnadmin", "create", dir + "/repo"}, dir);
+  scratch::make_dir(dir + "/imp");
+  if (!sub.empty()) scratch::make_dir(dir + "/imp/" + sub);
+  scratch::write(dir + "/imp/" + sub + "f.txt", kFirst);
+  scratch::write(dir + "/imp/" + sub + "keep", "k\n");
+  run({"svn", "import", "-q", "-m", "one", dir + "/imp", url}, dir);
+  run({"svn", "checkout", "-q", url, wc}, dir);
+  scratch::write(files + "f.txt", kSecond);
+  if (keep2) scratch::write(files + "keep", keep2);
+  run({"svn", "commit", "-q", "-m", "two", wc}, dir);
+  scratch::write(files + "f.txt", kWorking);
+  scratch::write(files + "addd", "a\n");
+  run({"svn", "add", "-q", files + "addd"}, dir);
+  scratch::write(files + "unk", "u\n");
+}
+
+class Subversion : public VersionControl {
+protected:
+  std::string wc;
+  void SetUp() override {
+    VersionControl::SetUp();
+    wc = dir + "/wc";
+    make_svn(wc, "", "K\n");
+  }
+};
+
+TEST_F(Subversion, FileView) {
+  EXPECT_EQ(load(wc + "/f.txt", nullptr), kAgainstBase);
+  EXPECT_FALSE(view.directory());
+  EXPECT_EQ(load(wc + "/f.txt", ":1"), kAgainstFirst);
+  EXPECT_EQ(load(wc + "/keep", nullptr), Rows{"K$|K$"});
+  // A path without '/': the working copy is the current directory.
+  scratch::Cwd here(wc);
+  EXPECT_EQ(load("f.txt", ":1"), kAgainstFirst);
+}
+
+// F5 runs the same comparison again: without a second path against the
+// base, with ":1" against revision one, each with the file as it is now.
+TEST_F(Subversion, ReloadKeepsTheVersionControlArguments) {
+  struct {
+    const char *path2;
+    Rows before, after;
+  } cases[] = {
+    {nullptr, kAgainstBase, {"one$|one$", "TWO$|TWO$", "three$|three$"}},
+    {":1", kAgainstFirst, {"one$|one$", "two$|TWO$|*", "three$|three$"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path2 ? c.path2 : "no second path");
+    scratch::write(wc + "/f.txt", kWorking);
+    EXPECT_EQ(load(wc + "/f.txt", c.path2), c.before);
+    scratch::write(wc + "/f.txt", kSecond);
+    EXPECT_EQ(events::key(&view, FL_F + 5), 1);
+    EXPECT_EQ(diffrows::rows(view), c.after);
+  }
+}
+
+TEST_F(Subversion, DirectoryView) {
+  const Rows status = {".|.", "..|..", ".svn|.svn", "~|addd|*", "f.txt|f.txt|*",
+                       "keep|keep", "~|unk|*"};
+  EXPECT_EQ(load(wc, nullptr), status);
+  EXPECT_TRUE(view.directory());
+  // svn status takes a revision only together with -u: given one, it writes
+  // nothing on its standard output and the listing stays unmarked.
+  EXPECT_EQ(load(wc, ":1"), (Rows{".|.", "..|..", ".svn|.svn", "addd|addd", "f.txt|f.txt",
+                                  "keep|keep", "unk|unk"}));
+  // The current directory: svn writes the names without a directory.
+  scratch::Cwd here(wc);
+  EXPECT_EQ(load(".", nullptr), status);
+}
+
+class Cvs : public VersionControl {
+protected:
+  std::string root, wc;
+  void SetUp() override {
+    VersionControl::SetUp();
+    root = dir + "/root";
+    wc = dir + "/mod";
+    run({"cvs", "-Q", "-d", root, "init"}, dir);
+    scratch::make_dir(dir + "/imp");
+    scratch::write(dir + "/imp/f.txt", kFirst);
+    scratch::write(dir + "/imp/keep", "k\n");
+    run({"cvs", "-Q", "-d", root, "import", "-m", "one", "mod", "vendor", "start"}, dir + "/imp");
+    run({"cvs", "-Q", "-d", root, "checkout", "mod"}, dir);
+    scratch::write(wc + "/f.txt", kSecond);
+    scratch::write(wc + "/keep", "K\n");
+    run({"cvs", "-Q", "commit", "-m", "two"}, wc);
+    scratch::write(wc + "/f.txt", kWorking);
+    scratch::write(wc + "/addd", "a\n");
+    run({"cvs", "-Q", "add", "addd"}, wc);
+    scratch::write(wc + "/unk", "u\n");
+    // Outside its working copy cvs finds the repository only through this.
+    env.set("CVSROOT", root.c_str());
+  }
+};
+
+TEST_F(Cvs, FileView) {
+  EXPECT_EQ(load(wc + "/f.txt", nullptr), kAgainstBase);
+  EXPECT_FALSE(view.directory());
+  EXPECT_EQ(load(wc + "/f.txt", ":1.1"), kAgainstFirst);
+  EXPECT_EQ(load(wc + "/keep", ":1.1"), Rows{"k$|K$|*"});
+  // A path without '/', in the working copy, which names its repository.
+  env.set("CVSROOT", nullptr);
+  scratch::Cwd here(wc);
+  EXPECT_EQ(load("f.txt", ":1.1"), kAgainstFirst);
+}
+
+TEST_F(Cvs, DirectoryView) {
+  // cvs diff writes an Index line for each file that differs; added and
+  // unknown files get none on its standard output.
+  EXPECT_EQ(load(wc, nullptr), (Rows{".|.", "..|..", "CVS|CVS", "addd|addd", "f.txt|f.txt|*",
+                                     "keep|keep", "unk|unk"}));
+  EXPECT_TRUE(view.directory());
+  EXPECT_EQ(load(wc, ":1.1"), (Rows{".|.", "..|..", "CVS|CVS", "addd|addd", "f.txt|f.txt|*",
+                                    "keep|keep|*", "unk|unk"}));
+}
+
+// --- working copies found by the walk up ------------------------------------
+
+// An alert of a failed command: its fixed text, the command line beginning
+// with prog, then the first lines of the command's standard error.
+void expect_failed(const std::string &prog, const std::string &error) {
+  ASSERT_EQ(hooks::alerts.size(), 1u);
+  const std::string &a = hooks::alerts[0];
+  EXPECT_EQ(a.rfind("Diff command failed!\n\n" + prog + " ", 0), 0u) << a;
+  EXPECT_NE(a.find("\n\n", 22), std::string::npos) << a;
+  EXPECT_NE(a.find(error), std::string::npos) << a;
+  hooks::alerts.clear();
+}
+
+void VersionControl::expect_failures(const std::string &prog, const std::vector<Failure> &cases) {
+  for (const Failure &c : cases) {
+    view.clear_damage();
+    EXPECT_EQ(view.load(c.path.c_str(), c.path2), 0) << c.path;
+    EXPECT_EQ(view.num_lines(), 0);
+    EXPECT_FALSE(view.damage() & FL_DAMAGE_ALL);
+    expect_failed(prog, c.error);
+  }
+}
+
+// Subversion 1.7 and later keeps one .svn at the root of the working copy:
+// files and directories below it are found by the walk up.  The whole
+// working copy sits inside a git repository, which is farther away and
+// loses.
+class SubversionBelowRoot : public VersionControl {
+protected:
+  std::string wc, sub;
+  void make(const std::string &top) {
+    wc = top + "/wc";
+    sub = wc + "/sub";
+    run({"git", "init", "-q", dir}, dir);
+    make_svn(wc, "sub/", nullptr);
+  }
+  void SetUp() override {
+    VersionControl::SetUp();
+    make(dir);
+  }
+};
+
+TEST_F(SubversionBelowRoot, FileAndDirectoryViews) {
+  const Rows status = {".|.", "..|..", "~|addd|*", "f.txt|f.txt|*", "keep|keep", "~|unk|*"};
+  expect_views({
+    {sub + "/f.txt", nullptr, kAgainstBase},
+    {sub + "/f.txt", ":", kAgainstBase},
+    {sub + "/f.txt", ":1", kAgainstFirst},
+    {sub + "/keep", ":1", {"k$|k$"}},
+    {sub, nullptr, status},
+    {sub, ":", status},
+    // Against a revision: changed and added files; unknown ones are not
+    // versioned and stay unmarked.
+    {sub, ":1", {".|.", "..|..", "~|addd|*", "f.txt|f.txt|*", "keep|keep", "unk|unk"}},
+  });
+  scratch::Cwd here(sub);
+  EXPECT_EQ(load("f.txt", ":1"), kAgainstFirst);
+  EXPECT_EQ(load(".", ":1")[3], "f.txt|f.txt|*");
+}
+
+// Under the C locale svn refuses any path that is not ASCII.
+TEST_F(SubversionBelowRoot, WorkingCopyBelowANonAsciiName) {
+  scratch::remove_tree(dir + "/wc");
+  scratch::make_dir(dir + "/per\xc3\xb9");
+  scratch::remove_tree(dir + "/repo");
+  scratch::remove_tree(dir + "/imp");
+  make(dir + "/per\xc3\xb9");
+  EXPECT_EQ(load(sub + "/f.txt", ":1"), kAgainstFirst);
+  EXPECT_EQ(load(sub, nullptr)[2], "~|addd|*");
+  EXPECT_EQ(load(sub, ":1")[3], "f.txt|f.txt|*");
+}
+
+TEST_F(SubversionBelowRoot, FailuresSayWhy) {
+  expect_failures("svn", {
+    {sub + "/f.txt", ":nosuch", "Syntax error in revision argument 'nosuch'"},
+    {sub, ":9", "No such revision 9"},
+    {sub + "/unk", nullptr, "was not found"},
+  });
+}
+
+// ":" alone is the base in the working copies found beside the path too.
+TEST_F(Subversion, EmptyRevisionIsTheBase) {
+  EXPECT_EQ(load(wc + "/f.txt", ":"), kAgainstBase);
+  EXPECT_EQ(load(wc, ":")[3], "~|addd|*");
+}
+
+TEST_F(Cvs, EmptyRevisionIsTheBase) {
+  EXPECT_EQ(load(wc + "/f.txt", ":"), kAgainstBase);
+  EXPECT_EQ(load(wc, ":")[4], "f.txt|f.txt|*");
+}
+
+// A git repository with its files in a subdirectory.  Commit one holds
+// src/main.c, keep, gone, sub/deep, sub2/x and old/x, tagged v1; commit
+// two changes main.c.  Then the working tree changes main.c and sub/deep,
+// deletes gone and old, adds "added" to the index and leaves new.c,
+// newdir/f and an ignored obj.o untracked.
+class Git : public VersionControl {
+protected:
+  std::string repo, src;
+  void git(std::vector<std::string> args) {
+    args.insert(args.begin(), {"git", "-C", repo});
+    run(args, dir);
+  }
+  void SetUp() override {
+    VersionControl::SetUp();
+    env.set("GIT_CONFIG_NOSYSTEM", "1");
+    for (const char *v : {"GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME",
+                          "GIT_COMMITTER_EMAIL"})
+      env.set(v, "t");
+    repo = dir + "/repo";
+    src = repo + "/src";
+    run({"git", "init", "-q", repo}, dir);
+    for (const char *d : {"/src", "/src/sub", "/src/sub2", "/src/old"}) scratch::make_dir(repo + d);
+    scratch::write(repo + "/.gitignore", "*.o\n");
+    scratch::write(src + "/main.c", kFirst);
+    for (const char *f : {"keep", "gone", "sub/deep", "sub2/x", "old/x"})
+      scratch::write(src + "/" + f, std::string(f) + "\n");
+    git({"add", "-A"});
+    git({"commit", "-q", "-m", "one"});
+    git({"tag", "v1"});
+    scratch::write(src + "/main.c", kSecond);
+    git({"commit", "-q", "-a", "-m", "two"});
+    scratch::write(src + "/main.c", kWorking);
+    scratch::write(src + "/sub/deep", "DEEP\n");
+    scratch::remove_tree(src + "/gone");
+    scratch::remove_tree(src + "/old");
+    scratch::write(src + "/added", "a\n");
+    git({"add", "src/added"});
+    scratch::write(src + "/new.c", "n\n");
+    scratch::make_dir(src + "/newdir");
+    scratch::write(src + "/newdir/f", "f\n");
+    scratch::write(src + "/obj.o", "o\n");
+  }
+};
+
+TEST_F(Git, FileView) {
+  run({"git", "-C", repo, "worktree", "add", "-q", "--detach", dir + "/wt", "v1"}, dir);
+  expect_views({
+    {src + "/main.c", nullptr, kAgainstBase},
+    {src + "/main.c", ":", kAgainstBase},
+    {src + "/main.c", ":HEAD~1", kAgainstFirst},
+    {src + "/main.c", ":v1", kAgainstFirst},
+    {src + "/main.c", ":master~1", kAgainstFirst},
+    {src + "/keep", ":", {"keep$|keep$"}},
+    {src + "/new.c", ":", {"~|n$|*"}},           // untracked
+    {src + "/added", ":", {"~|a$|*"}},           // in the index only
+    {dir + "/wt/src/main.c", ":", {"one$|one$", "two$|two$", "three$|three$"}},  // .git a file
+  });
+  scratch::Cwd here(src);
+  EXPECT_EQ(load("main.c", ":HEAD~1"), kAgainstFirst);
+}
+
+TEST_F(Git, DirectoryView) {
+  const Rows since_head = {".|.", "..|..", "~|added|*", "gone|~|*", "keep|keep",
+                           "main.c|main.c|*", "~|new.c|*", "~|newdir|*", "obj.o|obj.o",
+                           "old|~|*", "sub|sub|*", "sub2|sub2"};
+  EXPECT_EQ(load(src, nullptr), since_head);
+  EXPECT_TRUE(view.directory());
+  EXPECT_EQ(load(src, ":"), since_head);
+  EXPECT_EQ(load(src, ":v1"), since_head);
+  // The root: ".git" is a row, and src holds changes.
+  EXPECT_EQ(load(repo, ":"), (Rows{".|.", "..|..", ".git|.git", ".gitignore|.gitignore",
+                                   "src|src|*"}));
+  // Once committed, nothing is marked but what is still untracked.
+  git({"add", "-A"});
+  git({"commit", "-q", "-m", "three"});
+  EXPECT_EQ(load(src, ":"), (Rows{".|.", "..|..", "added|added", "keep|keep", "main.c|main.c",
+                                  "new.c|new.c", "newdir|newdir", "obj.o|obj.o", "sub|sub",
+                                  "sub2|sub2"}));
+  scratch::Cwd here(src);
+  EXPECT_EQ(load(".", ":HEAD~1")[3], "gone|~|*");
+}
+
+TEST_F(Git, FailuresSayWhy) {
+  expect_failures("git", {
+    {src + "/main.c", ":nosuch", "fatal: Not a valid object name nosuch"},
+    {src, ":nosuch", "fatal: Not a valid object name nosuch"},
+    {src + "/main.c", ":-p", "fatal:"},  // never read as an option
+  });
+  // Without git on PATH: the command alone.
+  std::string empty = dir + "/nobin";
+  scratch::make_dir(empty);
+  env.set("PATH", empty.c_str());
+  EXPECT_EQ(view.load((src + "/main.c").c_str(), ":"), 0);
+  ASSERT_EQ(hooks::alerts.size(), 1u);
+  EXPECT_EQ(hooks::alerts[0].rfind("Diff command failed!\n\ngit ", 0), 0u);
+  EXPECT_EQ(hooks::alerts[0].find("\n\n", 22), std::string::npos);
+  hooks::alerts.clear();
+}
+
+// A repository whose own settings name a program for everything that can
+// start one: each would leave a file in marks/.  Plain git commands in the
+// same repository do run them, so the settings are live.
+TEST_F(Git, RepositoryStartsNoProgram) {
+  std::string marks = dir + "/marks", script = dir + "/mark.sh";
+  scratch::make_dir(marks);
+  scratch::write(script, "touch \"" + marks + "/$1\"; cat\n");
+  scratch::write(repo + "/.gitattributes", "* diff=evil filter=evil\n");
+  std::string sh = "sh " + script + " ";
+  const std::vector<std::pair<std::string, std::string> > settings = {
+    {"core.pager", "pager"}, {"diff.external", "external"}, {"core.fsmonitor", "fsmonitor"},
+    {"diff.evil.textconv", "textconv"}, {"diff.evil.command", "command"},
+    {"filter.evil.clean", "clean"}, {"filter.evil.smudge", "smudge"},
+    {"filter.evil.process", "process"}, {"pager.ls-tree", "lstreepager"},
+    {"pager.ls-files", "lsfilespager"}, {"pager.cat-file", "catfilepager"}};
+  for (const auto &s : settings) git({"config", s.first, sh + s.second});
+  env.set("GIT_PAGER", nullptr);
+  env.set("PAGER", nullptr);
+  scratch::write(src + "/keep", "changed\n");  // stat-dirty, for a clean filter
+  for (const char *rev : {":", ":HEAD~1"}) {
+    load(src, rev);
+    load(src + "/keep", rev);
+    load(src + "/main.c", rev);
+  }
+  std::vector<std::string> found;
+  for (const auto &s : settings)
+    if (access((marks + "/" + s.second).c_str(), F_OK) == 0) found.push_back(s.second);
+  EXPECT_EQ(found, std::vector<std::string>{});
+  scratch::run({"git", "-C", repo, "diff", "--", "src/keep"});
+  scratch::run({"git", "-C", repo, "diff", "--no-ext-diff", "--", "src/keep"});
+  scratch::run({"git", "-C", repo, "status"});
+  for (const auto &s : settings)
+    if (access((marks + "/" + s.second).c_str(), F_OK) == 0) found.push_back(s.second);
+  // (A process filter stands in for clean and smudge; without a terminal
+  // there is no pager.)
+  EXPECT_EQ(found, (std::vector<std::string>{"fsmonitor", "textconv", "command", "process"}));
+}
+
+// A partial clone lacks its blobs and would fetch them from its remote,
+// here a command.  The view refuses the fetch and says so.
+TEST_F(Git, PartialCloneFetchesNothing) {
+  std::string clone = dir + "/clone", mark = dir + "/fetched";
+  git({"config", "uploadpack.allowfilter", "true"});
+  run({"git", "clone", "-q", "--filter=blob:none", "--no-checkout", "file://" + repo, clone}, dir);
+  run({"git", "-C", clone, "config", "remote.origin.url", "ext::sh -c touch% " + mark}, dir);
+  run({"git", "-C", clone, "config", "protocol.ext.allow", "always"}, dir);
+  scratch::make_dir(clone + "/src");
+  scratch::write(clone + "/src/keep", "keep\n");
+  EXPECT_EQ(view.load((clone + "/src/keep").c_str(), ":"), 0);
+  expect_failed("git", "could not fetch");
+  EXPECT_NE(access(mark.c_str(), F_OK), 0);
+}
+
+// A working file that cannot be read counts as changed; the rest of the
+// directory is still compared.
+TEST_F(Git, UnreadableFileIsChanged) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ASSERT_EQ(chmod((src + "/sub2/x").c_str(), 0), 0);
+  Rows rows = load(src, ":");
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[11], "sub2|sub2|*");
+  EXPECT_EQ(rows[5], "main.c|main.c|*");
+}
+
+// Before the first commit there is nothing to compare with: every file is
+// new.  A revision still has to exist.
+TEST_F(VersionControl, GitBeforeTheFirstCommit) {
+  std::string repo = dir + "/fresh";
+  run({"git", "init", "-q", repo}, dir);
+  scratch::write(repo + "/f", "a\nb\n");
+  EXPECT_EQ(load(repo + "/f", ":"), (Rows{"~|a$|*", "~|b$|*"}));
+  EXPECT_EQ(load(repo, nullptr), (Rows{".|.", "..|..", ".git|.git", "~|f|*"}));
+  EXPECT_EQ(view.load((repo + "/f").c_str(), ":HEAD"), 0);
+  expect_failed("git", "HEAD");
+}
+
+} // namespace
