@@ -11,9 +11,8 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Button.H>
-#include <FL/Fl_RGB_Image.H>
 
-extern Fl_RGB_Image image_open;  // the browse buttons' folder icon
+#include "app/foldericon.h"  // image_open
 
 // The result list: a hold browser on which Return or keypad Enter runs the
 // callback, so that a line can be opened from the keyboard.
