@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared pieces of the fuzz targets: memory streams, cutting an input and
 // the row properties of a filled DiffView.
 #include "fuzz_common.h"

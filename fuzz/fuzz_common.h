@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared pieces of the fuzz targets: memory streams, cutting an input into
 // parts, and the properties that every filled DiffView must keep.
 #ifndef TREVALO_FUZZ_COMMON_H

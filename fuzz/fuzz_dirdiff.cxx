@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target: the directory reader.  An input is the left path up to the
 // first newline, then the listing of the right directory, the separator
 // byte, and the lines of the comparison ("Only in", "Files ... and", status

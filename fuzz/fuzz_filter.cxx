@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target: the filter parser.  The input is the filter text; the
 // patterns it yields are checked against a plain tokenizer.
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target: tab expansion and the row operations of DiffView (add_line
 // with any texts, flags and indices, the directory-row edits and clear),
 // checked against a plain model of what each operation must leave behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target: the unified-diff reader beside its right-hand file.  An input
 // is the diff stream, the separator byte, then the right-hand file; both are
 // read from memory.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # One bounded fuzz run: the seed corpus is read but never written (new
 # inputs go to a scratch directory that is removed afterwards), a crashing
 # input is kept in the findings directory, and no display is reachable, so

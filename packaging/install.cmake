@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installation and the Debian package: the binary, the manual page, the
 # desktop entry and the icons in their usual places under the prefix, then
 # CPack's DEB settings.  Included from the top-level CMakeLists.txt.
@@ -16,6 +17,8 @@ add_custom_command(OUTPUT ${TREVALO_MANPAGE}
   COMMENT "Compressing the manual page" VERBATIM)
 add_custom_target(trevalo_manpage ALL DEPENDS ${TREVALO_MANPAGE})
 install(FILES ${TREVALO_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${TREVALO_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(FILES ${TREVALO_PACKAGING_DIR}/trevalo.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -47,13 +50,13 @@ set(CPACK_PACKAGE_DESCRIPTION "Trevalo walks two directory trees and tells, for 
 where the second holds a file of the same name (anywhere, or at the same
 relative path) and whether the two copies are identical, using diff.
 A double click on a result shows the pair side by side with the changes
-highlighted; two directories or a CVS or Subversion working copy can be
-compared in the same viewer.")
+highlighted; two directories, or a file or directory of a CVS, Subversion
+or git working copy against a revision, can be compared in the same viewer.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cvs, subversion")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cvs, subversion, git")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # diff is run, never linked.  The libraries (FLTK, C, C++) come from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Makes the application icons from the browse buttons' folder art: a 32x32
 // PNG holding the 30x30 picture pixel for pixel, and a 48x48 PNG with the
 // picture's opaque part doubled.  Written without compression, so the same

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Debian package from a configured and built tree, unpacks it
 # into a scratch root with dpkg -x and checks what a user would get: the
 # files in their places, the package's relations, a manual page and a
@@ -30,19 +31,24 @@ has() { # LIST NAME
 }
 depends=$(field Depends) suggests=$(field Suggests)
 for p in libfltk1.3 diffutils; do has "$depends" "$p" || fail "Depends lacks $p: $depends"; done
-for p in cvs subversion; do has "$suggests" "$p" || fail "Suggests lacks $p: $suggests"; done
+for p in cvs subversion git; do has "$suggests" "$p" || fail "Suggests lacks $p: $suggests"; done
 for p in cvs subversion; do has "$depends" "$p" && fail "Depends names $p, which is only suggested"; done
 
 root=$tmp/root
 dpkg -x "$deb" "$root" || { echo "FAIL: dpkg -x failed" >&2; exit 1; }
 expected="./usr/bin/trevalo
 ./usr/share/applications/trevalo.desktop
+./usr/share/doc/trevalo/copyright
 ./usr/share/icons/hicolor/32x32/apps/trevalo.png
 ./usr/share/icons/hicolor/48x48/apps/trevalo.png
 ./usr/share/man/man1/trevalo.1.gz"
 actual=$(cd "$root" && find . -type f | sort)
 [ "$actual" = "$expected" ] || fail "installed files differ:
 $(diff <(echo "$expected") <(echo "$actual"))"
+
+copyright=$root/usr/share/doc/trevalo/copyright
+grep -qx 'License: GPL-2.0-or-later' "$copyright" || fail "copyright file names no GPL-2.0-or-later licence"
+dpkg-deb --field "$deb" Description | grep -q 'git' || fail "Description does not name git"
 
 bin=$root/usr/bin/trevalo
 [ -x "$bin" ] || fail "usr/bin/trevalo is not executable"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what is missing, then builds and runs every test headless: a
 # plain build (build/), a build under AddressSanitizer and UBSan
 # (build-asan/) and, when fuzz/ exists, short fuzz runs (build-fuzz/).

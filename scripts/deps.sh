@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages of scripts/packages.txt that are missing, and
 # makes the it_IT.UTF-8 locale that the loader's tests run diff under.
 # Uses sudo when not run as root.

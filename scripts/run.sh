@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what is missing, builds build/ and opens the main window.
 # Usage: scripts/run.sh [PATH1 [PATH2]]
 set -euo pipefail

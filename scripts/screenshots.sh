@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the two pictures of the README under a private Xvfb, from the
 # fixture trees in docs/fixtures: the main window after a library-mode
 # search of project/ against library/ (docs/main-window.png), and the diff

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Sourced by the scripts that start a private X server.
 
 # Ends the server: TERM, then KILL if it is still there after 5 s (a TERM

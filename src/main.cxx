@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start-up: the command line (help, version, the start settings, up to two
 // paths), then the main window and the event loop, the report without a
 // window, or the diff window alone.

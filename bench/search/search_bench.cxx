@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Times the real search (fillfilelist in the main window) on generated tree
 // pairs, beside diff -rq, a plain loop of a quiet diff for every pair one
 // after another, and find over both trees, all in one run on the same trees.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes a pair of directory trees, OUT/a and OUT/b, for the benchmarks.
 // Usage: tree_gen OUT [--dirs N] [--files N] [--differ SHARE]
 //                     [--onesided SHARE] [--depth N] [--seed N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pairs of directory trees for the benchmarks: the same files on both
 // sides, some of them changed on the second side, some present on one side
 // only, spread over directories nested to a given depth.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Timing for the drawing benchmarks: a clock in milliseconds, drawing
 // finished on the X server, a timed redraw and the median of a set of runs.
 #ifndef TREVALO_BENCH_DRAWTIMING_H

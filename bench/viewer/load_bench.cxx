@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loader benchmark: DiffView::load on a generated pair of 1,000,000 lines
 // beside `diff -u` alone on the same pair, and the peak memory.
 // Usage: load_bench [LINES] [RUNS]; it needs a display (tests/xrun).

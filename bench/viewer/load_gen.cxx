@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the loader benchmark's pair of files: load_gen OLD NEW [LINES].
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A generated pair of text files for the loader benchmark: source-like
 // lines, some indented with tabs, and about one line in a hundred changed
 // (replaced, inserted or removed) in the second file.

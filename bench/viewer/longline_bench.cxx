@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Long-line benchmark: DiffView::load and one full redraw on a pair of files
 // that hold one 5 MB line each, against the same on 1,000-line pairs: one
 // of ordinary source lines, one of the same 5 MB in lines of 5,000 bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Redraw benchmark: times a full redraw of a 1,000,000-row diff view
 // scrolled to its end against that of a 1,000-row view.  Needs an X display
 // (for example: tests/xrun build/bench/redraw_bench).

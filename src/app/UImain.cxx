@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // UImain: builds the main window and answers its buttons, presets,
 // choosers and the result list.
 #include "app/UImain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // UImain: the main window, its widgets and their callbacks.
 #ifndef TREVALO_UIMAIN_H
 #define TREVALO_UIMAIN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browse buttons' folder icon: its pixels and the image made of them.
 #include "app/foldericon.h"
 

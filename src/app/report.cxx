@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The report printer: the search behind a main window that is built but
 // never shown, the seam turned to standard error, the list lines to
 // standard output, and a progress line for a terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The report: a search run without a window, its result lines printed on
 // standard output and its alerts on standard error.
 #ifndef TREVALO_REPORT_H

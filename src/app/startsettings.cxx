@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start settings into the main window's widgets.
 #include "app/startsettings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings the main window starts with when the command line names
 // them, and how they are put into the window's widgets.
 #ifndef TREVALO_STARTSETTINGS_H

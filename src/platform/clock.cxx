@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The monotonic clock in milliseconds.
 #include "platform/clock.h"
 

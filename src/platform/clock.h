@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one clock of the program's pacing and waiting: milliseconds that
 // never go back.
 #ifndef TREVALO_PLATFORM_CLOCK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Directory listing on opendir/readdir: entry kinds from d_type, with a stat
 // that follows links where d_type is a link or unknown.
 #include "platform/dirlist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Directory listing for the tree walk: every entry of one directory in the
 // order the system returns it, with what kind of thing it names.
 #ifndef TREVALO_PLATFORM_DIRLIST_H

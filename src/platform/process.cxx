@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Child processes on posix_spawn and waitpid.
 #include "platform/process.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Child processes: programs found on PATH, started without a shell, with no
 // descriptor inherited but the ones named here, and always reaped.
 #ifndef TREVALO_PLATFORM_PROCESS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helper processes for quiet children.  A helper is a fork of this process
 // that keeps only its socket, reads one request per message (a tag, for a
 // comparison first the two files, then the argument vector), starts the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Quiet children side by side: a few helper processes, each of which starts
 // one quiet child at a time (as spawn_quiet does) and reports how it ended,
 // holding its next requests meanwhile; asked to, it first compares two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Byte comparison of two regular files: sizes first, then the contents in
 // large blocks, stopping at the first block that differs.
 #include "platform/samebytes.h"

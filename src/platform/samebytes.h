@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whether two files hold the same bytes, found out without starting a
 // program: the cheap answer for pairs that any diff would call identical.
 #ifndef TREVALO_PLATFORM_SAMEBYTES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // FileInfo records: private copies of their strings, copy arrays grown by
 // one element per copy, and the emptying of the file table.
 #include "search/FileInfo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // FileInfo: one file of the first tree with every copy of it found in the
 // second tree; clearfilelist empties the file table and the result list.
 #ifndef TREVALO_FILEINFO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The comparison queue: jobs in the order asked for; each runs through a
 // pool of helpers (or right here, one at a time), and outcomes are handed to
 // AddFound strictly from the front of the queue.  Two regular files with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The quiet comparisons of the comparing pass: run side by side, recorded
 // one after another in the order they were asked for, exactly as if each
 // had been run and waited for on its own.  A walk goes on while they run:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file index: a sorted array of (key hash, record index) pairs, eight
 // bytes per record.  Candidates with the same hash are checked against the
 // record itself, so a collision never yields a wrong match.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The records of the file table by name (and relative prefix in project
 // mode), so that the comparing pass finds an entry's records directly.
 #ifndef TREVALO_FILEINDEX_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Escapes for the control characters of a shown name.
 #include "search/printable.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Names as the result list and the window titles show them: a control
 // character becomes an escape, so that every line reads whole.
 #ifndef TREVALO_PRINTABLE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The search globals, the filter parser, the tree walk, the result list and
 // the opening of a comparison.
 #include "search/search.h"

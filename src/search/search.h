@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The search state shared by the main window, the walk and the result list,
 // and the operations of a search: filter parsing, the walk, the listing and
 // the opening of a comparison.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The walk's pace on a monotonic clock, and its progress line, the only
 // line of the result list while a search runs (no row map points at it).
 #include "search/searchprogress.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pace of a running search: when its walk lets events run between
 // directory starts, and the one line of progress the result list shows
 // while the walk runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Breaking long message lines to a width in pixels.
 #include "toolkit/textfit.h"
 

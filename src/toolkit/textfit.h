@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Breaking long lines of a message so that it fits a width on screen: what
 // keeps an alert about a very long path on a screen of ordinary size.
 #ifndef TREVALO_TEXTFIT_H

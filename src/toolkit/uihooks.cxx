@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Default seam: the real toolkit calls.
 #include "toolkit/uihooks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one seam between the program and the parts of the toolkit that block:
 // alerts, the choosers and the event pump and loop.  Tests replace the pointers.
 #ifndef TREVALO_UIHOOKS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DiffView rows: construction, tab expansion, adding and completing rows,
 // the directory-row edits and emptying the widget.
 #include "viewer/DiffView.h"

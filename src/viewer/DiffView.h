@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DiffView: the side-by-side diff widget.  Rows live in DiffView.cxx, the
 // loader in DiffView_load.cxx, drawing in DiffView_draw.cxx and input
 // handling in DiffView_handle.cxx.

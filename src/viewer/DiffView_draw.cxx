@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DiffView drawing: panes, middle strip with arrows and overview, line
 // numbers.  A redraw visits only the rows on screen and the change runs.
 #include "viewer/DiffView.h"

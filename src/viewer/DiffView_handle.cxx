@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DiffView input: mouse, wheel and keys, the arrow repeat, selection and
 // copying, horizontal scrolling and layout on resize.
 #include "viewer/DiffView.h"

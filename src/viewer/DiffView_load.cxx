@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DiffView loader: chooses and runs the child command, reads unified diffs,
 // directory comparisons and listings into rows, and measures the result.
 #include "viewer/DiffView.h"

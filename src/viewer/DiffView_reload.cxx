@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DiffView reload: the arguments of the last load, and loading them again.
 #include "viewer/DiffView.h"
 

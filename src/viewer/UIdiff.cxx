@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // UIdiff: builds the diff window around its view, loads it and shows it; a
 // key typed over the window is its own and goes no further.
 #include "viewer/UIdiff.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // UIdiff: the diff window, one DiffView filling a double-buffered window.
 // It takes the keyboard focus when it opens and keeps every key delivered to
 // it: the view's keys (Space, Page Down, BackSpace, Page Up, Up, Down, Home,

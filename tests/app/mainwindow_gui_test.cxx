@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window under a real display: every widget of the form with its
 // settings, the three modes, the presets, the choosers, the run button's
 // empty-path alert and the result list's single click.

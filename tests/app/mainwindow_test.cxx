@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's static data: the folder icon of the browse buttons and
 // the menu of filter presets.  Neither needs a display.
 #include <gtest/gtest.h>

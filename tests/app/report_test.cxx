@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The report without a window: argument vectors run through the real
 // program against real trees, with no display, and what it prints and how
 // it ends; the progress line on a terminal; a report that cannot be written.

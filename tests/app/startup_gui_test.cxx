@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line as one table: text answers come from the real program
 // run without a display (so none of them may touch the toolkit); window
 // cases run the program's main() in this process, with an event loop that

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared pieces of the end-to-end scripts: temporary trees, starting the
 # real binary under the test's display, finding windows, clicking.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The diff window alone, as `git difftool` starts it with the configuration
 # line the README gives: only the diff window of the two versions shows,
 # and closing it ends the program, and so the tool, with status 0.

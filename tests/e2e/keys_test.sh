@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The real program under X, no window manager: the diff window has the keys
 # as soon as it opens (Space scrolls it and does not press the main window's
 # button again), and Ctrl+C puts the selected rows on the clipboard.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The real program under X: a search lists the differing pair, a double click
 # on its yellow line opens the diff window with the pair's title, and files
 # mode opens the two path fields directly.

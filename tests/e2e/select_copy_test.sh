@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The real program under X: dragging over rows of the left pane puts their
 # left lines on the primary selection; a double click on the right pane puts
 # that one right line there.

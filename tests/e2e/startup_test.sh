@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Starts the program with two paths on the display, finds its 585x585 main
 # window by its exact title, closes it as a user does (Escape) and expects
 # the program to end with status 0.

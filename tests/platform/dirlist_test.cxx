@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The directory listing of the platform layer.
 #include <gtest/gtest.h>
 

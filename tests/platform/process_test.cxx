@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Child processes: what a child inherits, where programs are found, the
 // locale of reader children and reaping.
 #include <gtest/gtest.h>

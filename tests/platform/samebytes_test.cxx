@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The byte comparison that spares a diff: certain only when it says "the
 // same"; every doubt (a difference anywhere, something that is not a
 // regular file, something unreadable) leaves the pair to diff.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The record index of the comparing pass against a plain scan of the table.
 #include <gtest/gtest.h>
 

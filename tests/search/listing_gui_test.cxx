@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The search driver and the result list in the real main window: line
 // texts, the row maps, a search started inside a running walk, and the
 // end of the program when every window is closed during a walk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The result list of a search whose comparisons run side by side and skip
 // diff for pairs with the same bytes: line for line that of one `diff -q`
 // per pair, also when a second search starts while comparisons of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Comparisons side by side, and pairs with the same bytes decided without a
 // diff, must be indistinguishable from one `diff -q` per pair run one at a
 // time: the same table, the same state whenever a callback reads it, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The filter parser: separators, inclusion and exclusion tokens, the cap of
 // 1023 patterns of each kind, and the private copy the patterns live in.
 #include <gtest/gtest.h>

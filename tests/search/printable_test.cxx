@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shown names: control characters as escapes, every other byte kept, and
 // the name itself handed back when there is nothing to escape.
 #include <gtest/gtest.h>

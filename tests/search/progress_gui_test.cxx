@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The progress line of a running search, read back from the result list at
 // the walk's event checks: its text, its pace, that it never opens a pair,
 // and that no way of ending a search leaves it behind.

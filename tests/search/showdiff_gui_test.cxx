@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Opening a comparison: the paths and titles of each mode, the alert for a
 // line without copies, what opens nothing, and the one diff window.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tree walk without a window: both passes over real temporary trees,
 // compared by real GNU diff behind a fake that logs every call.
 #include <gtest/gtest.h>

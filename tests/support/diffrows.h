@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test helpers for DiffView rows: each row as one short text, and read-only
 // streams over text held in memory.
 #ifndef TREVALO_TESTS_DIFFROWS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Simulated input through the toolkit's public event fields.
 #include "support/events.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Simulated input: the only place that writes the toolkit's event fields.
 #ifndef TREVALO_TESTS_EVENTS_H
 #define TREVALO_TESTS_EVENTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Recording implementation of the UI seam.
 #include "support/hooks.h"
 

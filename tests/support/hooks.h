@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test side of the UI seam: records alerts and answers the choosers instead
 // of opening modal windows.
 #ifndef TREVALO_TESTS_HOOKS_H

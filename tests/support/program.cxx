@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running the real program as a child, its output in files or on a
 // pseudo-terminal.
 #include "support/program.h"

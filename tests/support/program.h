@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the real program (TREVALO_BINARY) as a child without a display and
 // hands back what it wrote and how it ended.
 #ifndef TREVALO_TESTS_PROGRAM_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test helpers for work on the file system.
 #include "support/scratch.h"
 

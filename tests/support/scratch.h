@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test helpers for work on the file system: scratch directories, files,
 // commands run without a shell, environment changes undone at scope end.
 #ifndef TREVALO_TESTS_SCRATCH_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Selection read-back for tests: an in-process paste receiver and xclip.
 #include "support/selection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading back what the program put into the X selections: in process
 // through the toolkit's paste, or from another client (xclip).
 #ifndef TREVALO_TESTS_SELECTION_H

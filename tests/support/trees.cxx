@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test trees, the logging fake diff and the table dump.
 #include "support/trees.h"
 

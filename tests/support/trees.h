@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Temporary directory trees, a fake `diff` that logs its arguments, and the
 // file table as text: the fixtures of the search tests.
 #ifndef TREVALO_TESTS_TREES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Long message lines broken to a width, and the program's real alert window
 // for a message about a very long path: on a 1024-pixel screen, every byte
 // of the path still there.

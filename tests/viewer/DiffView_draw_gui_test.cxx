@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pixel tests of the diff widget's drawing: the widget is drawn into an
 // offscreen image and probed at positions worked out from its geometry.
 #include <gtest/gtest.h>

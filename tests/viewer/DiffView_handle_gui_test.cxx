@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Input handling of the diff view: presses by region, the mouse modes, keys,
 // the wheel, the arrow repeat, selection and copying, showline and resize.
 #include <gtest/gtest.h>

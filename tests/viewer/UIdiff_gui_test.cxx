@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of the diff window: its own title, its one view filling it through
 // resizes, and replacing one window by the next.
 #include <gtest/gtest.h>

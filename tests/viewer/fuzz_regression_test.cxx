@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cases the fuzz targets found, kept as ordinary tests.  Leaks show up as
 // failures in the AddressSanitizer build, where LeakSanitizer runs at exit.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The loader's readers driven from memory: the unified-diff reader with its
 // hunk headers, pairing, catch-up and tail, and the directory readers.  No
 // display and no child process needed.

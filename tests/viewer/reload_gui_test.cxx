@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DiffView::reload through F5: the same pair loaded again after the files
 // changed, the scroll position kept as far as the new rows allow, the
 // selection dropped, and a vanished file reported as a load reports it.

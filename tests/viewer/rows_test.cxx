@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DiffView rows: tab expansion, the change stretch, row growth, the
 // directory-row edits and emptying the widget.  No display needed.
 #include <gtest/gtest.h>

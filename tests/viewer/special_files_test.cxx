@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DiffView::load on paths that are neither a regular file nor a directory
 // (FIFOs, sockets, devices, links to them): an alert, no child, an empty
 // view.  Reading such a path can block for good, so each load runs in a

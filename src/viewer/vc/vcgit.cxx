@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // git's commands for the version-control view and its directory marks.
 // Only plumbing that reads objects as they are stored runs: no clean or
 // smudge filter, no textconv, no external diff, no pager, no fsmonitor.

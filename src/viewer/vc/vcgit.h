@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // git's side of the version-control view: git run so that no setting of the
 // repository can start a program, the file as of a revision beside the
 // working file, and which entries of a directory changed since a revision.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding the working copy of a path, and the cvs and subversion commands of
 // the version-control view.
 #include "viewer/vc/vcprobe.h"

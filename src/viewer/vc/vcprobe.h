@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The version-control view: finds the working copy that holds a file or a
 // directory (cvs, subversion or git) and chooses and runs the commands that
 // compare it with a revision.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Version-control commands run to their end, and their failures told.
 #include "viewer/vc/vcrun.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Version-control commands run to their end: the output kept in memory, the
 // exit status judged, and the alert that says why one failed.
 #ifndef TREVALO_VCRUN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DiffView::load in version-control mode against real cvs, subversion and
 // git: a throwaway repository and working copy per test, the file view and
 // the directory view, with and without a ":REV" second path, working
