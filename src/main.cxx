@@ -8,7 +8,6 @@
 
 #include "app/UImain.h"
 #include "app/report.h"
-#include "search/search.h"
 #include "app/startsettings.h"
 #include "toolkit/uihooks.h"
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Times the real search (fillfilelist in the main window) on generated tree
-// pairs, beside diff -rq, a plain loop of a quiet diff for every pair one
-// after another, and find over both trees, all in one run on the same trees.
-// Needs a display: run it as  tests/xrun build/bench/search_bench
+// Times the real search (run_search with a sink that keeps every line) on
+// generated tree pairs, beside diff -rq, a plain loop of a quiet diff for
+// every pair one after another, and find over both trees, all in one run on
+// the same trees.  Links no toolkit and needs no display.
 // Usage: search_bench [--work DIR] [--cases abcdef] [--jobs N] [--keep]
-#include <FL/Fl.H>
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -19,9 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "search/FileInfo.h"
-#include "app/UImain.h"
 #include "platform/process.h"
+#include "search/FileInfo.h"
 #include "platform/quietpool.h"
 #include "search/search.h"
 #include "treepair.h"
@@ -172,23 +170,28 @@ void serial_loops(Report *rep, int jobs) {
   rep->split_wall = now() - t0;
 }
 
-// In a child of its own: the window, one search, the serial loop.
+// Keeps the listed lines as a list would; nothing else to do.
+class KeepingSink : public ResultSink {
+public:
+  std::vector<std::string> lines;
+  void clear() override { lines.clear(); }
+  void line(const char *text, int, int) override { lines.push_back(text); }
+  void progress(long, long) override {}
+  void progress_end() override {}
+  void alert(const char *message) override { fprintf(stderr, "search_bench: %s\n", message); }
+  bool poll() override { return true; }
+  void end() override {}
+};
+
+// In a child of its own: one search, the serial loop.
 [[noreturn]] void search_child(const Case &c, const std::string &a, const std::string &b, int fd,
                                int jobs) {
-  UI = new UImain();
-  UI->make_window();
-  // A line drawn in the list first: the toolkit's first drawings there
-  // allocate about 0.9 MB that it keeps for good, no cost of the table the
-  // heap figure is about.
-  UI->filelist->add("Ricerca in corso: 0 file, 0 confronti");
-  for (int i = 0; i < 20; i++) Fl::check();
-  UI->filelist->clear();
-  Fl::check();
-  UI->finput->value(a.c_str());
-  UI->foutput->value(b.c_str());
-  UI->iFilter->value("");
-  Fl_Button *library = static_cast<Fl_Button *>(UI->bProject->parent()->child(0));
-  (c.project ? UI->bProject : library)->setonly();
+  static KeepingSink sink;
+  SearchRequest request;
+  request.first = a;
+  request.second = b;
+  request.filter = "";
+  request.mode = c.project ? SearchRequest::PROJECT : SearchRequest::LIBRARY;
   Report rep{};
   rep.before_mb = resident_bytes() / 1048576.0;
   long heap0 = (long)mallinfo2().uordblks;
@@ -196,7 +199,7 @@ void serial_loops(Report *rep, int jobs) {
   getrusage(RUSAGE_SELF, &ru);
   double cpu0 = cpu_seconds(ru);
   double t0 = now();
-  fillfilelist();
+  run_search(request, sink);
   rep.search_wall = now() - t0;
   getrusage(RUSAGE_SELF, &ru);
   rep.search_cpu = cpu_seconds(ru) - cpu0;
@@ -212,7 +215,7 @@ void serial_loops(Report *rep, int jobs) {
   _exit(0);
 }
 
-bool run_search(const Case &c, const std::string &a, const std::string &b, int jobs,
+bool measure_search(const Case &c, const std::string &a, const std::string &b, int jobs,
                 Report *rep) {
   int fds[2];
   if (pipe(fds) < 0) return false;
@@ -295,10 +298,6 @@ int main(int argc, char **argv) {
     else if (!strcmp(argv[i], "--jobs") && i + 1 < argc) diffJobs = atoi(argv[++i]);
     else return usage();
   }
-  if (!getenv("DISPLAY")) {
-    fprintf(stderr, "search_bench: no display; run it under tests/xrun\n");
-    return 2;
-  }
   if (work.empty()) {
     const char *tmp = getenv("TMPDIR");
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/trevalo-bench.XXXXXX";
@@ -321,7 +320,7 @@ int main(int argc, char **argv) {
     Measure find = run_tool({"find", a.c_str(), b.c_str()});  // also warms the caches
     Measure rq = run_tool({"diff", "-rq", "--", a.c_str(), b.c_str()});
     Report rep;
-    if (!run_search(c, a, b, jobs, &rep)) {
+    if (!measure_search(c, a, b, jobs, &rep)) {
       fprintf(stderr, "search_bench: the search of case %c failed\n", c.id);
       return 1;
     }

@@ -5,8 +5,11 @@
 
 #include <stdio.h>
 
-#include "search/search.h"
+#include "app/opendiff.h"
+#include "app/windowsearch.h"
 #include "toolkit/uihooks.h"
+
+UImain *UI = 0;
 
 Fl_Menu_Item UImain::menu_[] = {
   {"-old -.bak", 0, UImain::cb_old, 0, 0, FL_NORMAL_LABEL, 0, 14, 0},

@@ -67,4 +67,6 @@ private:
   static void cb_filelist(Fl_Widget *, void *);
 };
 
+extern UImain *UI;  // the one main-window object, set at start-up
+
 #endif

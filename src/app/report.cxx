@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The report printer: the search behind a main window that is built but
-// never shown, the seam turned to standard error, the list lines to
-// standard output, and a progress line for a terminal.
+// The report printer: a search with its lines on standard output, its
+// alerts on standard error and a progress line for a terminal; no window.
 #include "app/report.h"
 
 #include <stdio.h>
@@ -10,12 +9,9 @@
 
 #include <string>
 
-#include "search/FileInfo.h"
-#include "app/UImain.h"
-#include "platform/clock.h"
-#include "search/search.h"
 #include "app/startsettings.h"
-#include "toolkit/uihooks.h"
+#include "search/FileInfo.h"
+#include "search/search.h"
 
 namespace {
 
@@ -24,7 +20,6 @@ bool listing = false;   // result lines have begun: progress is over
 bool trouble = false;   // an alert was given
 bool differs = false;   // a listed pair differs
 size_t shownWidth = 0;  // characters of the progress line on the terminal
-long long lastShown = -1;  // when it was drawn, in milliseconds
 
 // Writes text over the progress line, blanking what it leaves of the old one.
 void overwrite(const char *text) {
@@ -40,20 +35,6 @@ void erase_progress() {
   overwrite("");  // blanks, and back to the start of the line
 }
 
-// The event pump of a report: there are no events, only the progress line,
-// drawn at the first call and then at most ten times a second.
-int show_progress() {
-  if (!terminal || listing) return 1;
-  long long t = platform::monotonic_ms();
-  if (lastShown >= 0 && t - lastShown < 100) return 1;
-  lastShown = t;
-  char text[96];
-  snprintf(text, sizeof text, "%ld files read, %ld comparisons done", progressFiles,
-           progressCompared);
-  overwrite(text);
-  return 1;
-}
-
 // One line on standard error per alert, its own line breaks made blanks.
 void alert_line(const char *message) {
   erase_progress();
@@ -63,9 +44,6 @@ void alert_line(const char *message) {
   fprintf(stderr, "trevalo: %s\n", line.c_str());
   trouble = true;
 }
-
-const char *no_choice(const char *) { return 0; }
-int no_loop() { return 0; }
 
 // The text of a list line behind its leading format codes ("@B3" and the
 // like: '@', a letter, and a number for the letters that take one).
@@ -81,24 +59,36 @@ const char *without_codes(const char *line) {
   return line;
 }
 
-void print_line(const char *line, int i, int j) {
-  if (!listing) erase_progress();
-  listing = true;
-  if (j >= 0 && !fiAry[i]->foundSame[j]) differs = true;
-  puts(without_codes(line));
-}
+// The report's sink: list lines, progress and alerts as text.
+class ReportSink : public ResultSink {
+public:
+  void clear() override {}  // nothing is printed before the listing
+  void line(const char *text, int record, int copy) override {
+    if (!listing) erase_progress();
+    listing = true;
+    if (copy >= 0 && !fiAry[record]->foundSame[copy]) differs = true;
+    puts(without_codes(text));
+  }
+  // The walk's progress on a terminal, until the listing begins.
+  void progress(long files, long compared) override {
+    if (!terminal || listing) return;
+    char text[96];
+    snprintf(text, sizeof text, "%ld files read, %ld comparisons done", files, compared);
+    overwrite(text);
+  }
+  void progress_end() override { erase_progress(); }
+  void alert(const char *message) override { alert_line(message); }
+  bool poll() override { return true; }  // no events: the search goes on
+  void end() override {}
+};
 
 } // namespace
 
 int print_report(const StartSettings &s) {
+  static ReportSink sink;  // the file table may speak to it after the search
   terminal = isatty(2) == 1;
-  uihooks = UiHooks{alert_line, no_choice, no_choice, show_progress, no_loop};
-  resultSink = print_line;
   diffMissingStatus = 2;
-  UI = new UImain();  // its window is never shown: the search reads its widgets
-  UI->build_window();
-  apply_start_settings(UI, s);
-  fillfilelist();
+  run_search(search_request(s), sink);
   erase_progress();
   bool written = fflush(stdout) == 0 && !ferror(stdout);
   if (trouble || !written) return 2;

@@ -28,3 +28,15 @@ void apply_start_settings(UImain *ui, const StartSettings &s) {
   put_path(ui->finput, s.first);
   put_path(ui->foutput, s.second);
 }
+
+SearchRequest search_request(const StartSettings &s) {
+  SearchRequest r;
+  r.first = s.first;
+  r.second = s.second;
+  r.subdirs1 = r.subdirs2 = s.subdirs;
+  r.mode = s.mode == StartSettings::PROJECT ? SearchRequest::PROJECT : SearchRequest::LIBRARY;
+  r.nocase = s.nocase;
+  r.onlydiff = s.onlydiff;
+  r.filter = s.filter;
+  return r;
+}

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "search/request.h"
+
 class UImain;
 
 struct StartSettings {
@@ -22,5 +24,8 @@ struct StartSettings {
 // button's callback, the boxes, the filter and the non-empty paths, which
 // are kept whole however long they are.  Needs no display.
 void apply_start_settings(UImain *ui, const StartSettings &s);
+
+// The search the settings ask for (library or project mode).
+SearchRequest search_request(const StartSettings &s);
 
 #endif

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/UImain.h"
+#include "search/resultsink.h"
 #include "search/search.h"
 
 unsigned fiAryEpoch = 0;
@@ -57,7 +57,7 @@ int FileInfo::AddFound(const char *name_, const char *dir_, const char *relDir_,
 }
 
 void clearfilelist() {
-  if (UI && UI->filelist) UI->filelist->clear();
+  if (searchSink) searchSink->clear();
   for (int i = 0; i < fiAryCount; i++) delete fiAry[i];
   free(fiAry);
   fiAry = 0;

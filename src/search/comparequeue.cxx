@@ -20,7 +20,6 @@
 #include "platform/quietpool.h"
 #include "platform/samebytes.h"
 #include "search/search.h"
-#include "toolkit/uihooks.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ int wanted_width() {
 
 [[noreturn]] void diff_missing() {
   if (pool) pool->stop();  // later outcomes are never recorded
-  uihooks.alert("Esecuzione fallita\nComando diff non disponibile");
+  if (searchSink) searchSink->alert("Esecuzione fallita\nComando diff non disponibile");
   exit(diffMissingStatus);
 }
 

@@ -1,34 +1,27 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The search globals, the filter parser, the tree walk, the result list and
-// the opening of a comparison.
+// The search globals, the filter parser, the tree walk, the search driver
+// and the result list.
 #include "search/search.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <FL/fl_draw.H>
-
 #include <algorithm>
 #include <vector>
 
 #include "search/FileInfo.h"
-#include "viewer/UIdiff.h"
-#include "app/UImain.h"
 #include "search/comparequeue.h"
 #include "search/fileindex.h"
 #include "platform/dirlist.h"
 #include "search/printable.h"
 #include "search/searchprogress.h"
-#include "toolkit/uihooks.h"
 
-UImain *UI = 0;
 FileInfo **fiAry = 0;
 int fiAryCount = 0;
 bool projmode = false;
 bool nocase = false;
 bool onlydiff = false;
-UIdiff *wDiff = 0;
 int *FileLine = 0;
 int *FoundLine = 0;
 int lineMapCount = 0;
@@ -40,7 +33,7 @@ int filterOCount = 0;
 int diffJobs = 0;
 long progressFiles = 0;
 long progressCompared = 0;
-void (*resultSink)(const char *, int, int) = 0;
+ResultSink *searchSink = 0;
 int diffMissingStatus = 1;
 
 static bool is_separator(char c) { return c == ' ' || c == ',' || c == ';'; }
@@ -127,7 +120,7 @@ bool compare_file(const platform::DirEntry &e, const std::string &path, const st
 
 void open_failed(const std::string &path) {
   // The whole path: one cut short would name another directory.
-  uihooks.alert(("Errore apertura directory " + path).c_str());
+  searchSink->alert(("Errore apertura directory " + path).c_str());
 }
 
 // Lets the toolkit run, at each directory and every 100 ms in between.
@@ -136,7 +129,7 @@ void open_failed(const std::string &path) {
 // table is no longer this walk's to touch.
 bool let_events_run(const Pass &pass) {
   progress_at_check();
-  if (!uihooks.check()) {  // every window is closed: the user is done
+  if (!searchSink->poll()) {  // every window is closed: the user is done
     comparequeue_stop();
     exit(0);
   }
@@ -193,47 +186,42 @@ void scandir(const char *path, bool subdirs, const char *relprefix, bool collect
 // ---- The search driver and the result list ----
 
 // Both passes of the search run; false when a newer one began meanwhile.
-static bool walk_both(unsigned run) {
-  // The walk lets events run, which may edit the fields: it works on copies.
-  std::string first = UI->finput->value();
-  scandir(first.c_str(), UI->cSubdir1->value() == 1, "", true);
+static bool walk_both(const SearchRequest &req, unsigned run) {
+  scandir(req.first.c_str(), req.subdirs1, "", true);
   if (run != searchRuns) return false;
-  std::string second = UI->foutput->value();
-  scandir(second.c_str(), UI->cSubdir2->value() == 1, "", false);
+  scandir(req.second.c_str(), req.subdirs2, "", false);
   return run == searchRuns;
 }
 
-void fillfilelist() {
+bool run_search(const SearchRequest &req, ResultSink &sink) {
   unsigned run = ++searchRuns;
-  fl_cursor(FL_CURSOR_WAIT, FL_BLACK, FL_WHITE);
-  uihooks.check();
-  if (run != searchRuns) return;  // a newer search ran in there and is listed
-  onlydiff = UI->cOnlyDiff->value() == 1;
-  nocase = UI->cNoCase->value() == 1;
-  projmode = UI->bProject->value() == 1;
+  searchSink = &sink;
+  sink.poll();  // the busy cursor on the screen before the walk holds the loop
+  if (run != searchRuns) return false;  // a newer search ran in there and is listed
+  onlydiff = req.onlydiff;
+  nocase = req.nocase;
+  projmode = req.mode == SearchRequest::PROJECT;
   comparequeue_finish();  // a walk this search interrupts records what it asked for
   clearfilelist();
   lineMapCount = 0;  // until the listing, no line opens a pair
   progressFiles = progressCompared = 0;
-  parsefilter(UI->iFilter->value());
+  parsefilter(req.filter.c_str());
   progress_begin();
-  if (!walk_both(run)) return;  // the newer search has listed its own result
+  if (!walk_both(req, run)) return false;  // the newer search has listed its own result
   progress_end();
   printresult();
-  fl_cursor(FL_CURSOR_DEFAULT, FL_BLACK, FL_WHITE);
-  uihooks.check();
+  sink.end();
+  return true;
 }
 
 namespace {
 
 int lineMapAlloc = 0;  // entries allocated in each row map
 
-// Appends a line to the result list (or hands it to the sink) and maps it
-// to record i, copy j.
+// Hands a line of the result to the sink and maps it to record i, copy j.
 void add_line(const char *line, int i, int j) {
-  if (resultSink) resultSink(line, i, j);
-  else UI->filelist->add(line);
-  int n = resultSink ? lineMapCount + 1 : UI->filelist->size();
+  searchSink->line(line, i, j);
+  int n = lineMapCount + 1;
   if (n >= lineMapAlloc) {
     int alloc = lineMapAlloc ? lineMapAlloc : 2048;
     while (n >= alloc) alloc *= 2;
@@ -287,7 +275,7 @@ void printresult() {
     snprintf(p2, sizeof p2, "%s/", "LIBR");
   }
   // A search started inside the walk may have listed its own result.
-  UI->filelist->clear();
+  searchSink->clear();
   lineMapCount = 0;
   for (int i = 0; i < fiAryCount; i++)
     if (fiAry[i]) list_record(i, p1, p2);
@@ -295,17 +283,10 @@ void printresult() {
 
 // ---- Opening a comparison ----
 
-bool diffrequest(bool files, std::string *left, std::string *right, std::string *title) {
+bool pair_of_line(int n, std::string *left, std::string *right, std::string *title,
+                  std::string *missing) {
   char buf[2048];
-  if (files) {
-    *left = UI->finput->value();
-    *right = UI->foutput->value();
-    snprintf(buf, sizeof buf, "%s-1 -vs- %s-2", "FILE", "FILE");
-    *title = buf;
-    return true;
-  }
   if (fiAryCount == 0) return false;
-  int n = UI->filelist->value();
   if (n <= 0 || n > lineMapCount || FileLine[n] < 0 || FileLine[n] >= fiAryCount) return false;
   const FileInfo *r = fiAry[FileLine[n]];
   int j = FoundLine[n];
@@ -313,7 +294,7 @@ bool diffrequest(bool files, std::string *left, std::string *right, std::string 
   Shown file(r->relDir, r->name);
   if (j < 0) {
     snprintf(buf, sizeof buf, "%s%s %s", file.rel, file.name, "non presente");
-    uihooks.alert(buf);
+    *missing = buf;
     return false;
   }
   *left = std::string(r->dir) + "/" + r->name;
@@ -327,16 +308,4 @@ bool diffrequest(bool files, std::string *left, std::string *right, std::string 
              copy.rel, copy.name);
   *title = buf;
   return true;
-}
-
-void showdiff(bool files) {
-  std::string left, right, title;
-  comparequeue_finish();  // the table as the one-at-a-time walk has it
-  if (!diffrequest(files, &left, &right, &title)) return;
-  if (wDiff) {
-    wDiff->hide();
-    delete wDiff;
-    wDiff = 0;
-  }
-  wDiff = new UIdiff(left.c_str(), right.c_str(), title.c_str(), 0, 0, 640, 480);
 }

@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The search state shared by the main window, the walk and the result list,
-// and the operations of a search: filter parsing, the walk, the listing and
-// the opening of a comparison.
+// The search: its state, the filter parser, the tree walk and the listing.
+// A SearchRequest goes in, everything it finds goes out to a ResultSink.
 #ifndef TREVALO_SEARCH_H
 #define TREVALO_SEARCH_H
 
 #include <string>
 
-class UImain;
-class UIdiff;
+#include "search/request.h"
+#include "search/resultsink.h"
+
 class FileInfo;
 
-extern UImain *UI;            // the one main-window object, set at start-up
 extern FileInfo **fiAry;      // file table of the last search, null when empty
 extern int fiAryCount;        // number of records in fiAry
 extern bool projmode;         // last search matched relative prefixes too
 extern bool nocase;           // last search compared names ignoring A-Z case
 extern bool onlydiff;         // last listing shows differing copies only
-extern UIdiff *wDiff;         // the diff window opened last, or null
 extern int *FileLine;         // row map: list line (1-based) -> index in fiAry
 extern int *FoundLine;        // row map: list line -> copy index, -1 for none
 extern int lineMapCount;      // list lines recorded in the row maps
@@ -28,7 +26,6 @@ extern char *filterOAry[1024]; // exclusion patterns, behind their '-'
 extern int filterOCount;      // number of exclusion patterns, at most 1023
 extern long progressFiles;    // files met by the walks of the running search
 extern long progressCompared; // comparisons recorded by the running search
-extern void (*resultSink)(const char *, int, int); // takes list lines (record, copy) unless null
 extern int diffMissingStatus; // exit status when diff cannot be started: 1, 2 in a report
 extern int diffJobs;          // quiet diffs at once: 0 one per processor (<= 16), 1 serial
 
@@ -41,19 +38,17 @@ void parsefilter(const char *text);
 // scandir(3): this file never sees <dirent.h>, the platform layer does.
 void scandir(const char *path, bool subdirs, const char *relprefix, bool collect);
 
-// Runs a whole search in library or project mode and fills the result list.
-void fillfilelist();
+// Runs a whole search and lists its result on sink.  False when a newer
+// search began while this one let events run: the newer one lists its own.
+bool run_search(const SearchRequest &request, ResultSink &sink);
 
 // Turns the file table into result lines and row maps.
 void printresult();
 
-// Opens the diff window for the two path fields (files true) or for the
-// selected result line.
-void showdiff(bool files);
-
-// What showdiff opens: the left and right paths (never cut) and the window
-// title.  False when there is nothing to open; for a line without copies
-// that is after its alert.
-bool diffrequest(bool files, std::string *left, std::string *right, std::string *title);
+// What list line n (1-based) of the last result opens: the left and right
+// paths (never cut) and the title of its window.  False when it opens
+// nothing; for a line without copies *missing then holds what to tell.
+bool pair_of_line(int n, std::string *left, std::string *right, std::string *title,
+                  std::string *missing);
 
 #endif

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The walk's pace on a monotonic clock, and its progress line, the only
-// line of the result list while a search runs (no row map points at it).
+// The walk's pace on a monotonic clock, and its progress, handed to the
+// search's sink at most ten times a second while the walk runs.
 #include "search/searchprogress.h"
 
-#include "app/UImain.h"
 #include "platform/clock.h"
+#include "search/resultsink.h"
 #include "search/search.h"
 
 namespace {
@@ -14,9 +14,9 @@ const int ENTRIES_PER_READ = 16;   // entries between two reads of the clock
 
 int entriesSinceRead = 0;   // entries since the clock was last read
 long long lastCheck = 0;    // time of the last event check
-bool walking = false;       // the run button's search is walking
-bool shown = false;         // line 1 of the list is the progress line
-long long lastShown = 0;    // time it was last written
+bool walking = false;       // a whole search is walking
+bool shown = false;         // its sink has been given the progress
+long long lastShown = 0;    // time it was last given
 
 // n with a '.' between groups of three digits.
 std::string grouped(long n) {
@@ -44,12 +44,9 @@ void progress_at_check() {
   long long now = progressClock();
   lastCheck = now;
   entriesSinceRead = 0;
-  // A report takes the lines without a list, and prints its own progress.
-  if (!walking || resultSink || !UI || !UI->filelist) return;
+  if (!walking || !searchSink) return;
   if (shown && now - lastShown < PACE_MS) return;
-  std::string text = progress_text(progressFiles, progressCompared);
-  if (shown) UI->filelist->text(1, text.c_str());
-  else UI->filelist->add(text.c_str());
+  searchSink->progress(progressFiles, progressCompared);
   shown = true;
   lastShown = now;
 }
@@ -60,8 +57,8 @@ void progress_begin() {
 }
 
 void progress_end() {
-  if (shown && UI && UI->filelist && UI->filelist->size() > 0) UI->filelist->remove(1);
   walking = shown = false;
+  if (searchSink) searchSink->progress_end();
 }
 
 std::string progress_text(long files, long compared) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The pace of a running search: when its walk lets events run between
-// directory starts, and the one line of progress the result list shows
-// while the walk runs.
+// directory starts, and when its sink hears how far it is.
 #ifndef TREVALO_SEARCHPROGRESS_H
 #define TREVALO_SEARCHPROGRESS_H
 
@@ -19,17 +18,17 @@ bool progress_check_due();
 // child: the next progress_check_due reads the clock.
 void progress_after_comparing();
 
-// Called at every event check of the walk: notes the time, and while the
-// run button's search walks, shows its progress line or refreshes it (at
-// most every 100 ms).
+// Called at every event check of the walk: notes the time, and while a
+// whole search walks, gives its sink the progress (at the first check, then
+// at most every 100 ms).
 void progress_at_check();
 
-// The run button's search: progress_begin once the list is emptied,
-// progress_end before the result is listed, which removes the line.
+// A whole search: progress_begin once the list is emptied, progress_end
+// before the result is listed, which tells the sink the walk is over.
 void progress_begin();
 void progress_end();
 
-// "Ricerca in corso: 12.345 file, 3.210 confronti".
+// "Ricerca in corso: 12.345 file, 3.210 confronti", the window's line.
 std::string progress_text(long files, long compared);
 
 #endif

@@ -13,6 +13,8 @@
 #include <FL/fl_draw.H>
 
 #include "app/UImain.h"
+#include "app/opendiff.h"
+#include "app/windowsearch.h"
 #include "search/search.h"
 #include "support/events.h"
 #include "support/hooks.h"

@@ -18,10 +18,13 @@
 #include "search/FileInfo.h"
 #include "viewer/UIdiff.h"
 #include "app/UImain.h"
+#include "app/opendiff.h"
+#include "app/windowsearch.h"
 #include "search/search.h"
 #include "support/hooks.h"
 #include "support/program.h"
 #include "support/trees.h"
+#include "support/window.h"
 #include "toolkit/uihooks.h"
 
 #define main trevalo_main

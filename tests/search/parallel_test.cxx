@@ -22,7 +22,7 @@
 #include "search/comparequeue.h"
 #include "platform/process.h"
 #include "search/search.h"
-#include "support/hooks.h"
+#include "support/searchlog.h"
 #include "support/scratch.h"
 #include "support/trees.h"
 
@@ -130,7 +130,7 @@ Outcome search_with(int jobs, const trees::Search &s, int (*pump)() = reading_pu
   trees::FakeDiff logging;
   fake = &logging;
   snapshots = &out.snapshots;
-  hooks::pump = pump;
+  searchlog::pump = pump;
   diffJobs = jobs;
   progressFiles = 0;
   trees::run(s);
@@ -231,7 +231,7 @@ TEST_F(ParallelTest, RandomTreesGiveWhatOneDiffPerPairGives) {
       EXPECT_FALSE(serial.calls.empty()) << what;
     }
   }
-  EXPECT_TRUE(hooks::alerts.empty());
+  EXPECT_TRUE(searchlog::alerts.empty());
 }
 
 TEST_F(ParallelTest, ComparisonsRunSideBySideWithinAndAcrossDirectories) {
@@ -253,7 +253,7 @@ TEST_F(ParallelTest, ComparisonsRunSideBySideWithinAndAcrossDirectories) {
     rb.build(tb);
     trees::FakeDiff logging;
     logging.slow(0.3);
-    hooks::pump = [] { return 1; };
+    searchlog::pump = [] { return 1; };
     diffJobs = 4;
     search.first = ra.path();
     search.second = rb.path();
@@ -320,7 +320,7 @@ TEST_F(ParallelTest, AHelperDyingMidComparisonLeavesThePairNotIdentical) {
   a.build(ta);
   b.build(tb);
   search.proj = true;
-  hooks::pump = killing_pump;
+  searchlog::pump = killing_pump;
   diffJobs = 2;
   progressFiles = 0;
   killed_pair.clear();
@@ -333,7 +333,7 @@ TEST_F(ParallelTest, AHelperDyingMidComparisonLeavesThePairNotIdentical) {
   }
   EXPECT_EQ(lines_of(trees::dump_table()), lines_of(want));
   EXPECT_TRUE(scratch::no_children());
-  EXPECT_TRUE(hooks::alerts.empty());
+  EXPECT_TRUE(searchlog::alerts.empty());
 }
 
 // ---- Children that cannot be had for a while ----
@@ -385,7 +385,7 @@ TEST_F(ParallelTest, StartsFailingForLackOfResourcesWaitAndGoOn) {
   }
   platform::start_fault = 0;
   munmap(faults_left, sizeof(int));
-  EXPECT_TRUE(hooks::alerts.empty());
+  EXPECT_TRUE(searchlog::alerts.empty());
 }
 
 } // namespace

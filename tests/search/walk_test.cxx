@@ -15,7 +15,7 @@
 #include "search/FileInfo.h"
 #include "search/search.h"
 #include "search/searchprogress.h"
-#include "support/hooks.h"
+#include "support/searchlog.h"
 #include "support/trees.h"
 
 namespace {
@@ -49,7 +49,7 @@ protected:
 
   void SetUp() override {
     trees::SearchTest::SetUp();
-    hooks::pump = always_shown;
+    searchlog::pump = always_shown;
     diffJobs = 1;
   }
   // The pairs of "B/second A/first" lines that diff has to decide.
@@ -252,7 +252,7 @@ TEST_P(WalkCases, TableAndDiffs) {
   std::sort(diffs.begin(), diffs.end());
   EXPECT_EQ(calls(), needing_diff(diffs)) << c.what;
   EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "") << c.what;
-  EXPECT_TRUE(hooks::alerts.empty()) << c.what;
+  EXPECT_TRUE(searchlog::alerts.empty()) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, WalkCases, ::testing::ValuesIn(walk_cases),
@@ -301,7 +301,7 @@ TEST_F(WalkTest, EventsRunOncePerDirectoryEntered) {
   a.build({"x/y/a=1", "z/"});
   b.build({"a=1", "q/"});
   checks = 0;
-  hooks::pump = count_check;
+  searchlog::pump = count_check;
   trees::run(search);
   EXPECT_EQ(checks, 4 + 2);
 }
@@ -331,7 +331,7 @@ TEST_F(WalkTest, EventsAlsoRunWithinADirectoryOnceTimeHasPassed) {
   for (int f = 0; f < 200; f++) big.push_back("big/f" + std::to_string(f) + "=1");
   a.build(big);
   progressClock = stepping_clock;
-  hooks::pump = note_files;
+  searchlog::pump = note_files;
   for (const auto &c : cases) {
     trees::TempDir second;
     for (int f = 0; f < 10; f++)
@@ -360,19 +360,19 @@ TEST_F(WalkTest, MissingRootsAlertAndContributeNothing) {
   search.second = b / "nowhere";
   trees::run(search);
   EXPECT_EQ(trees::dump_table(), "a.c\n");
-  ASSERT_EQ(hooks::alerts.size(), 1u);
-  EXPECT_EQ(hooks::alerts[0], "Errore apertura directory " + b.path() + "/nowhere");
+  ASSERT_EQ(searchlog::alerts.size(), 1u);
+  EXPECT_EQ(searchlog::alerts[0], "Errore apertura directory " + b.path() + "/nowhere");
   search.first = a / "a.c";  // a file is no directory either
   trees::run(search);
   EXPECT_EQ(fiAryCount, 0);
-  ASSERT_EQ(hooks::alerts.size(), 3u);
-  EXPECT_EQ(hooks::alerts[1], "Errore apertura directory " + a.path() + "/a.c");
+  ASSERT_EQ(searchlog::alerts.size(), 3u);
+  EXPECT_EQ(searchlog::alerts[1], "Errore apertura directory " + a.path() + "/a.c");
   std::string deep = b.path() + "/" + std::string(3000, 'x');  // past any message buffer
   search.first = a.path();
   search.second = deep;
   trees::run(search);
-  ASSERT_EQ(hooks::alerts.size(), 4u);
-  EXPECT_EQ(hooks::alerts[3], "Errore apertura directory " + deep);
+  ASSERT_EQ(searchlog::alerts.size(), 4u);
+  EXPECT_EQ(searchlog::alerts[3], "Errore apertura directory " + deep);
 }
 
 TEST_F(WalkTest, UnreadableSubdirectoryAlertsAndTheWalkGoesOn) {
@@ -382,8 +382,8 @@ TEST_F(WalkTest, UnreadableSubdirectoryAlertsAndTheWalkGoesOn) {
   trees::run(search);
   chmod((a / "locked").c_str(), 0755);
   EXPECT_EQ(trees::dump_table(), "b.c\n");
-  ASSERT_EQ(hooks::alerts.size(), 1u);
-  EXPECT_EQ(hooks::alerts[0], "Errore apertura directory " + a.path() + "/locked");
+  ASSERT_EQ(searchlog::alerts.size(), 1u);
+  EXPECT_EQ(searchlog::alerts[0], "Errore apertura directory " + a.path() + "/locked");
 }
 
 // A directory that goes away between the listing of its parent and its own.
@@ -414,11 +414,11 @@ TEST_F(WalkTest, ADirectoryThatVanishesDuringTheWalkAlertsAndNothingReadIsLost) 
     vanish_to = away / "gone";
     vanish_check = 0;
     vanish_at = c.at;
-    hooks::alerts.clear();
-    hooks::pump = vanishing_pump;
+    searchlog::alerts.clear();
+    searchlog::pump = vanishing_pump;
     trees::run(search);
     EXPECT_EQ(trees::dump_table(), c.table) << c.side;
-    EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Errore apertura directory " + vanish_from})
+    EXPECT_EQ(searchlog::alerts, std::vector<std::string>{"Errore apertura directory " + vanish_from})
         << c.side;
   }
 }
@@ -548,7 +548,7 @@ protected:
   void SetUp() override {
     WalkTest::SetUp();
     alert_file = scratch / "alert";
-    uihooks.alert = alert_to_file;
+    searchlog::on_alert = alert_to_file;
   }
 };
 
@@ -583,7 +583,7 @@ TEST_F(ExitTest, NoMatchNeverLooksForDiff) {
   trees::PathGuard no_diff(scratch.path());
   trees::run(search);
   EXPECT_EQ(trees::dump_table(), "a.c\n");
-  EXPECT_TRUE(hooks::alerts.empty());
+  EXPECT_TRUE(searchlog::alerts.empty());
 }
 
 // Pairs in the order the serial walk compares them, "second first".

@@ -2,8 +2,8 @@
 // Test trees, the logging fake diff and the table dump.
 #include "support/trees.h"
 
-#include "support/hooks.h"
 #include "support/scratch.h"
+#include "support/searchlog.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -17,9 +17,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "search/FileInfo.h"
-#include "app/UImain.h"
 #include "platform/process.h"
+#include "search/FileInfo.h"
 #include "search/search.h"
 #include "search/searchprogress.h"
 
@@ -222,31 +221,6 @@ void run(const Search &s) {
   scandir(s.second.c_str(), s.sub2, "", false);
 }
 
-void main_window() {
-  if (UI) return;
-  UI = new UImain();
-  UI->make_window();
-}
-
-void fill_fields(const Search &s, bool only) {
-  main_window();
-  UI->finput->value(s.first.c_str());
-  UI->foutput->value(s.second.c_str());
-  UI->cSubdir1->value(s.sub1);
-  UI->cSubdir2->value(s.sub2);
-  UI->cNoCase->value(s.nc);
-  UI->cOnlyDiff->value(only);
-  UI->iFilter->value(s.filter.c_str());
-  Fl_Button *library = static_cast<Fl_Button *>(UI->bProject->parent()->child(0));
-  (s.proj ? UI->bProject : library)->setonly();
-}
-
-std::vector<std::string> list_lines() {
-  std::vector<std::string> lines;
-  for (int n = 1; n <= UI->filelist->size(); n++) lines.push_back(UI->filelist->text(n));
-  return lines;
-}
-
 std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -261,7 +235,7 @@ bool same_regular_files(const std::string &p, const std::string &q) {
 }
 
 void SearchTest::SetUp() {
-  hooks::install();
+  searchlog::install();
   search.first = a.path();
   search.second = b.path();
   clock_ = progressClock;
@@ -271,7 +245,6 @@ void SearchTest::SetUp() {
 void SearchTest::TearDown() {
   clearfilelist();
   diffJobs = 0;
-  hooks::restore();
   progressClock = clock_;
 }
 

@@ -97,7 +97,7 @@ struct Search {
 };
 void run(const Search &s);
 
-// Two fresh trees and a search over them, with the recording seam in place;
+// Two fresh trees and a search over them, with the recording sink in place;
 // the table is emptied and the defaults come back at the end.  The walk's
 // clock stands still, so that events run at directory starts only, unless
 // a test sets progressClock itself.
@@ -111,16 +111,6 @@ protected:
 private:
   long long (*clock_)() = 0;
 };
-
-// The main window, made and shown at the first call (needs a display).
-void main_window();
-
-// Puts a search into the main window's fields, buttons and filter, as the
-// user would before pressing the run button.
-void fill_fields(const Search &s, bool onlydiff);
-
-// The result list, line 1 first.
-std::vector<std::string> list_lines();
 
 // v in ascending order, for lines whose order is the system's.
 std::vector<std::string> sorted(std::vector<std::string> v);

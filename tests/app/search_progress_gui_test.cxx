@@ -9,10 +9,13 @@
 #include "search/FileInfo.h"
 #include "viewer/UIdiff.h"
 #include "app/UImain.h"
+#include "app/opendiff.h"
+#include "app/windowsearch.h"
 #include "search/search.h"
 #include "search/searchprogress.h"
 #include "support/hooks.h"
 #include "support/trees.h"
+#include "support/window.h"
 
 namespace {
 
@@ -51,10 +54,10 @@ int watching_pump() {
   return Fl::check();
 }
 
-class ProgressTest : public trees::SearchTest {
+class ProgressTest : public trees::WindowSearchTest {
 protected:
   void SetUp() override {
-    trees::SearchTest::SetUp();
+    trees::WindowSearchTest::SetUp();
     trees::main_window();
     std::vector<std::string> ta, tb;
     for (int d = 0; d < 3; d++)

@@ -10,17 +10,20 @@
 
 #include "search/FileInfo.h"
 #include "app/UImain.h"
+#include "app/opendiff.h"
+#include "app/windowsearch.h"
 #include "search/search.h"
 #include "support/hooks.h"
 #include "support/scratch.h"
 #include "support/trees.h"
+#include "support/window.h"
 
 namespace {
 
-class ParallelListTest : public trees::SearchTest {
+class ParallelListTest : public trees::WindowSearchTest {
 protected:
   void SetUp() override {
-    trees::SearchTest::SetUp();
+    trees::WindowSearchTest::SetUp();
     trees::main_window();
     hooks::pump = [] { return 1; };
   }

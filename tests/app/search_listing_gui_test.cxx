@@ -13,17 +13,20 @@
 #include "search/FileInfo.h"
 #include "viewer/UIdiff.h"
 #include "app/UImain.h"
+#include "app/opendiff.h"
+#include "app/windowsearch.h"
 #include "search/search.h"
 #include "search/searchprogress.h"
 #include "support/hooks.h"
 #include "support/trees.h"
+#include "support/window.h"
 
 namespace {
 
-class ListingTest : public trees::SearchTest {
+class ListingTest : public trees::WindowSearchTest {
 protected:
   void SetUp() override {
-    trees::SearchTest::SetUp();
+    trees::WindowSearchTest::SetUp();
     trees::main_window();
   }
   // Every line must name the record and copy its row maps point at.

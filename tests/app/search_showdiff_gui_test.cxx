@@ -10,11 +10,14 @@
 #include "search/FileInfo.h"
 #include "viewer/UIdiff.h"
 #include "app/UImain.h"
+#include "app/opendiff.h"
+#include "app/windowsearch.h"
 #include "search/search.h"
 #include "support/events.h"
 #include "support/diffrows.h"
 #include "support/hooks.h"
 #include "support/trees.h"
+#include "support/window.h"
 
 namespace {
 

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The diff window of the path fields or of a result line; one at a time.
+#include "app/opendiff.h"
+
+#include <stdio.h>
+
+#include "app/UImain.h"
+#include "search/comparequeue.h"
+#include "search/search.h"
+#include "toolkit/uihooks.h"
+#include "viewer/UIdiff.h"
+
+UIdiff *wDiff = 0;
+
+bool diffrequest(bool files, std::string *left, std::string *right, std::string *title) {
+  if (files) {
+    char buf[64];
+    *left = UI->finput->value();
+    *right = UI->foutput->value();
+    snprintf(buf, sizeof buf, "%s-1 -vs- %s-2", "FILE", "FILE");
+    *title = buf;
+    return true;
+  }
+  std::string missing;
+  if (pair_of_line(UI->filelist->value(), left, right, title, &missing)) return true;
+  if (!missing.empty()) uihooks.alert(missing.c_str());
+  return false;
+}
+
+void showdiff(bool files) {
+  std::string left, right, title;
+  comparequeue_finish();  // the table as the one-at-a-time walk has it
+  if (!diffrequest(files, &left, &right, &title)) return;
+  if (wDiff) {
+    wDiff->hide();
+    delete wDiff;
+    wDiff = 0;
+  }
+  wDiff = new UIdiff(left.c_str(), right.c_str(), title.c_str(), 0, 0, 640, 480);
+}

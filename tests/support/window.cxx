@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The main window of the search tests.
+#include "support/window.h"
+
+#include "app/UImain.h"
+#include "app/windowsearch.h"
+#include "search/search.h"
+#include "support/hooks.h"
+
+namespace trees {
+
+void main_window() {
+  if (UI) return;
+  UI = new UImain();
+  UI->make_window();
+}
+
+void fill_fields(const Search &s, bool only) {
+  main_window();
+  UI->finput->value(s.first.c_str());
+  UI->foutput->value(s.second.c_str());
+  UI->cSubdir1->value(s.sub1);
+  UI->cSubdir2->value(s.sub2);
+  UI->cNoCase->value(s.nc);
+  UI->cOnlyDiff->value(only);
+  UI->iFilter->value(s.filter.c_str());
+  Fl_Button *library = static_cast<Fl_Button *>(UI->bProject->parent()->child(0));
+  (s.proj ? UI->bProject : library)->setonly();
+}
+
+std::vector<std::string> list_lines() {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= UI->filelist->size(); n++) lines.push_back(UI->filelist->text(n));
+  return lines;
+}
+
+void WindowSearchTest::SetUp() {
+  SearchTest::SetUp();
+  hooks::install();
+  searchSink = &window_sink();
+}
+
+void WindowSearchTest::TearDown() {
+  SearchTest::TearDown();
+  hooks::restore();
+}
+
+} // namespace trees
