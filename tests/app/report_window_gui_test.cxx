@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The report and the main window run the same search: for each argument
 // vector, --print writes exactly the lines the window lists, in its order.
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,10 +21,14 @@ struct Both {
   std::vector<std::string> args;  // the same, as options before the two trees
 };
 
+// The list as text: each line without the colour codes in front ("@B3").
 std::string window_text() {
   std::string out;
-  std::regex codes("^(@B[0-9]+)+");
-  for (const std::string &line : trees::list_lines()) out += std::regex_replace(line, codes, "") + "\n";
+  for (const std::string &line : trees::list_lines()) {
+    size_t at = 0;
+    while (line.compare(at, 2, "@B") == 0) at = line.find_first_not_of("0123456789", at + 2);
+    out += line.substr(at) + "\n";
+  }
   return out;
 }
 
