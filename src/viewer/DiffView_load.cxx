@@ -4,6 +4,7 @@
 #include "viewer/DiffView.h"
 
 #include "platform/dirlist.h"
+#include "platform/openfile.h"
 #include "platform/process.h"
 #include "toolkit/uihooks.h"
 #include "viewer/vc/vcprobe.h"
@@ -11,15 +12,11 @@
 
 #include <FL/fl_draw.H>
 
-#include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <deque>
 #include <string>
@@ -27,6 +24,7 @@
 namespace {
 
 using platform::base_name;
+using platform::kNotRegular;
 
 // Both inputs are read through buffers of this size: a long line then
 // costs few reads.
@@ -96,8 +94,6 @@ bool is_dir(const char *p) { return platform::path_kind(p) == platform::KIND_DIR
 // for good or never end, so it is neither opened nor handed to a child.
 bool is_special(const char *p) { return platform::path_kind(p) == platform::KIND_OTHER; }
 
-const char kNotRegular[] = "Not a regular file";
-
 bool starts(const char *s, const char *prefix) {
   return strncmp(s, prefix, strlen(prefix)) == 0;
 }
@@ -150,45 +146,12 @@ bool choose_vc(const char *path, const char *rev, Plan *plan) {
   return true;
 }
 
-// The right-hand file for reading; null with the reason in *why.  A
-// directory cannot be read as lines, so it counts as a file that cannot be
-// opened; nor can anything else that is not a regular file.  The open does
-// not wait for a writer, should a FIFO have taken the file's place.
-FILE *open_text(const char *path, const char **why) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) {
-    *why = strerror(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    *why = strerror(EISDIR);
-  } else if (!S_ISREG(st.st_mode)) {
-    *why = kNotRegular;
-  } else {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (FILE *f = fdopen(fd, "r")) {
-      setvbuf(f, 0, _IOFBF, kReadBuffer);
-      return f;
-    }
-    *why = strerror(errno);
-  }
-  if (fd >= 0) close(fd);
-  return 0;
-}
-
 // The first operand of the command that must not be read, or null.
 const char *special_operand(const char *const argv[]) {
   int i = 0;
   while (argv[i] && strcmp(argv[i], "--") != 0) i++;
   for (; argv[i]; i++)
     if (is_special(argv[i])) return argv[i];
-  return 0;
-}
-
-// Why a directory whose `ls` gave up cannot be listed; 0 when it can.
-int listing_error(const char *dir) {
-  DIR *d = opendir(dir);
-  if (!d) return errno ? errno : EIO;
-  closedir(d);
   return 0;
 }
 
@@ -503,7 +466,9 @@ namespace {
 int load_file(DiffView &v, platform::Reader *diff, const char *const argv[],
               const char *right_path) {
   const char *why;
-  FILE *right = open_text(right_path, &why);
+  // A directory cannot be read as lines, so it counts as a file that
+  // cannot be opened; nor can anything else that is not a regular file.
+  FILE *right = platform::open_regular(right_path, kReadBuffer, &why);
   if (!right) {
     std::string reason = why;
     platform::finish_reader(diff);
@@ -511,7 +476,7 @@ int load_file(DiffView &v, platform::Reader *diff, const char *const argv[],
     return 0;
   }
   setvbuf(diff->out, 0, _IOFBF, kReadBuffer);
-  fcntl(fileno(diff->out), F_SETPIPE_SZ, 1 << 20);
+  platform::widen_pipe(diff->out, 1 << 20);
   bool text = v.read_unified(diff->out, right);
   fclose(right);
   std::string errors;
@@ -535,7 +500,7 @@ int load_directory(DiffView &v, platform::Reader *diff, const char *const argv[]
     err = errno;
   } else {
     v.read_listing(ls.out);
-    if (platform::finish_reader(&ls) != 0) err = listing_error(dir);
+    if (platform::finish_reader(&ls) != 0) err = platform::dir_error(dir);  // why ls gave up
   }
   if (err) {
     platform::finish_reader(diff);
@@ -547,6 +512,15 @@ int load_directory(DiffView &v, platform::Reader *diff, const char *const argv[]
   std::string errors;
   if (comparison_failed(platform::finish_reader(diff, &errors))) vcrun::alert_failed(argv, errors);
   return 1;
+}
+
+// The rows of what a version-control command found changed beside its
+// stream.
+void mark_changes(DiffView &v, const vc::Changes &changes) {
+  for (const vc::Change &c : changes) {
+    if (c.kind == vc::DELETED) v.insert_left_only(c.name.c_str());
+    else v.mark_entry(c.name.c_str(), c.kind == vc::ADDED);
+  }
 }
 
 } // namespace
@@ -578,7 +552,7 @@ int DiffView::load(const char *path, const char *path2) {
   int ok = directory_ ? load_directory(*this, &diff, plan.argv, path, plan.second)
                       : load_file(*this, &diff, plan.argv, plan.second);
   if (!ok) return 0;
-  plan.vc.mark(*this);
+  mark_changes(*this, plan.vc.changes());
   measure();
   return 1;
 }

@@ -5,14 +5,13 @@
 // Working files are compared by their bytes, hashed with --no-filters.
 #include "viewer/vc/vcgit.h"
 
-#include "viewer/DiffView.h"
 #include "platform/dirlist.h"
 
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
+#include <set>
 #include <vector>
 
 namespace vcgit {
@@ -220,44 +219,64 @@ bool old_side(const char *dir, const std::string &rev, std::vector<Entry> *entri
   return true;
 }
 
-} // namespace
-
-bool changes(const char *dir, const std::string &rev, Changes *c) {
-  std::vector<Entry> entries;
-  std::vector<const Entry *> differ;
-  std::string since;
-  if (!resolve(dir, rev, &since) || !old_side(dir, since, &entries, &differ)) return false;
+// The entries of the directory by what became of them, and what rev holds.
+struct Tops {
+  std::set<std::string> changed, right_only, left_only;
   std::set<std::string> old_paths, old_tops;
+};
+
+bool exists(const std::string &p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+// The entries of rev, and where the ones that differ went.
+void sort_old(const std::string &dir, const std::vector<Entry> &entries,
+              const std::vector<const Entry *> &differ, Tops *t) {
   for (const Entry &e : entries) {
-    old_paths.insert(e.path);
-    old_tops.insert(top_of(e.path));
+    t->old_paths.insert(e.path);
+    t->old_tops.insert(top_of(e.path));
   }
   for (const Entry *e : differ) {
-    struct stat st;
     std::string top = top_of(e->path);
-    if (lstat((std::string(dir) + "/" + top).c_str(), &st) == 0) c->changed.insert(top);
-    else c->left_only.insert(top);
+    if (exists(dir + "/" + top)) t->changed.insert(top);
+    else t->left_only.insert(top);
   }
-  // Tracked and untracked working files, ignored ones left out.
+}
+
+// Tracked and untracked working files that rev lacks, ignored ones left out.
+bool sort_new(const std::string &dir, Tops *t) {
   std::string out;
   vcrun::Command files = command(dir, {"ls-files", "-z", "--cached", "--others",
                                        "--exclude-standard"});
   if (!vcrun::capture(files, &out)) return false;
   for (const std::string &p : records(out)) {
-    struct stat st;
+    if (p.empty() || t->old_paths.count(p) || !exists(dir + "/" + p)) continue;
     std::string top = top_of(p);
-    if (p.empty() || old_paths.count(p) || lstat((std::string(dir) + "/" + p).c_str(), &st) != 0)
-      continue;
-    if (old_tops.count(top)) c->changed.insert(top);
-    else c->right_only.insert(top);
+    if (t->old_tops.count(top)) t->changed.insert(top);
+    else t->right_only.insert(top);
   }
   return true;
 }
 
-void mark(DiffView &view, const Changes &c) {
-  for (const std::string &name : c.right_only) view.mark_entry(name.c_str(), true);
-  for (const std::string &name : c.changed) view.mark_entry(name.c_str(), false);
-  for (const std::string &name : c.left_only) view.insert_left_only(name.c_str());
+void append(const std::set<std::string> &names, vc::ChangeKind kind, vc::Changes *c) {
+  for (const std::string &name : names) c->push_back({name, kind});
+}
+
+} // namespace
+
+bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
+  std::vector<Entry> entries;
+  std::vector<const Entry *> differ;
+  std::string since;
+  if (!resolve(dir, rev, &since) || !old_side(dir, since, &entries, &differ)) return false;
+  Tops t;
+  sort_old(dir, entries, differ, &t);
+  if (!sort_new(dir, &t)) return false;
+  append(t.right_only, vc::ADDED, c);
+  append(t.changed, vc::MODIFIED, c);
+  append(t.left_only, vc::DELETED, c);
+  return true;
 }
 
 } // namespace vcgit

@@ -6,12 +6,10 @@
 #define TREVALO_VCGIT_H
 
 #include <initializer_list>
-#include <set>
 #include <string>
 
+#include "viewer/vc/vcchanges.h"
 #include "viewer/vc/vcrun.h"
-
-class DiffView;
 
 namespace vcgit {
 
@@ -24,19 +22,10 @@ vcrun::Command command(const std::string &dir, std::initializer_list<std::string
 // nothing at all before the first commit.  False after an alert.
 bool file_diff(const char *path, const std::string &rev, std::string *out);
 
-// The entries of a directory that changed since a revision, by name.
-struct Changes {
-  std::set<std::string> changed;     // on both sides: modified, or holds a change
-  std::set<std::string> right_only;  // added or untracked
-  std::set<std::string> left_only;   // deleted
-};
-
-// What changed in the working directory dir since rev (empty: as above);
-// false after an alert.
-bool changes(const char *dir, const std::string &rev, Changes *c);
-
-// Marks the rows of a directory listing with c.
-void mark(DiffView &view, const Changes &c);
+// The entries of the working directory dir that changed since rev (empty:
+// as above), appended to *c: the added ones, the modified ones, the deleted
+// ones, each in name order.  False after an alert.
+bool changes(const char *dir, const std::string &rev, vc::Changes *c);
 
 } // namespace vcgit
 

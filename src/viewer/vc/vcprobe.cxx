@@ -3,7 +3,7 @@
 // the version-control view.
 #include "viewer/vc/vcprobe.h"
 
-#include "viewer/DiffView.h"
+#include "viewer/vc/vcgit.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -110,10 +110,6 @@ bool Job::run(platform::Reader *diff) {
   diff->err = -1;
   diff->out = out_.empty() ? fopen("/dev/null", "re") : fmemopen(&out_[0], out_.size(), "r");
   return diff->out != 0;
-}
-
-void Job::mark(DiffView &view) const {
-  if (place_.system == GIT && directory_) vcgit::mark(view, changes_);
 }
 
 } // namespace vc

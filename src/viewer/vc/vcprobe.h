@@ -8,10 +8,8 @@
 #include <string>
 
 #include "platform/process.h"
-#include "viewer/vc/vcgit.h"
+#include "viewer/vc/vcchanges.h"
 #include "viewer/vc/vcrun.h"
-
-class DiffView;
 
 namespace vc {
 
@@ -34,7 +32,7 @@ class Job {
   bool directory_ = false;
   vcrun::Command command_;  // cvs and subversion
   std::string out_;         // what the command wrote
-  vcgit::Changes changes_;  // git's directory marks
+  Changes changes_;         // git's directory view
 
   void choose_cvs();
   void choose_svn();
@@ -54,8 +52,9 @@ public:
   // alert.
   bool run(platform::Reader *diff);
 
-  // Marks the rows of the directory listing that the stream does not.
-  void mark(DiffView &view) const;
+  // What changed in the directory beyond what the stream tells (git's
+  // directory view); empty for the others.
+  const Changes &changes() const { return changes_; }
 };
 
 } // namespace vc
