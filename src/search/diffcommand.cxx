@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The quiet and the unified diff command, composed in one place each.
+#include "search/diffcommand.h"
+
+namespace {
+
+std::vector<std::string> diff_words(const char *mode, const std::string &a,
+                                    const std::string &b) {
+  return {"diff", mode, "--", a, b};
+}
+
+} // namespace
+
+std::vector<std::string> quiet_diff_words(const std::string &a, const std::string &b) {
+  return diff_words("-q", a, b);
+}
+
+std::vector<std::string> unified_diff_words(const std::string &a, const std::string &b) {
+  return diff_words("-u", a, b);
+}
+
+bool bytes_decide() { return true; }
+
+std::vector<const char *> argv_of(const std::vector<std::string> &words) {
+  std::vector<const char *> v;
+  for (const std::string &w : words) v.push_back(w.c_str());
+  v.push_back(0);
+  return v;
+}

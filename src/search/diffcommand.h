@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The diff commands of the directory views and of the empty side: each kind
+// of call is composed in one place, so that options meant for every
+// comparison of a run reach all of them.
+#ifndef TREVALO_DIFFCOMMAND_H
+#define TREVALO_DIFFCOMMAND_H
+
+#include <string>
+#include <vector>
+
+// diff -q for two files: the words of the command, the operands behind "--".
+std::vector<std::string> quiet_diff_words(const std::string &a, const std::string &b);
+
+// diff -u for two files, the same way.
+std::vector<std::string> unified_diff_words(const std::string &a, const std::string &b);
+
+// Whether two files of the same bytes count as identical without a diff.
+bool bytes_decide();
+
+// Pointers into words for a child's argument vector, ending in a null.
+std::vector<const char *> argv_of(const std::vector<std::string> &words);
+
+#endif

@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The tree comparison of a directory view: both sides listed level by
+// level, file pairs handed to helper processes as they are met, and each
+// entry of the top level given up as soon as one difference below it is
+// known.
+#include "search/treecompare.h"
+
+#include <errno.h>
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/process.h"
+#include "platform/quietpool.h"
+#include "platform/samebytes.h"
+#include "search/diffcommand.h"
+
+namespace treecompare {
+
+namespace {
+
+using platform::DirEntry;
+using platform::DirId;
+
+bool by_name(const DirEntry &a, const DirEntry &b) {
+  return strcmp(a.name.c_str(), b.name.c_str()) < 0;
+}
+
+bool listed(const std::string &path, std::vector<DirEntry> *entries, DirId *id) {
+  if (!platform::list_dir(path, entries, id)) return false;
+  std::sort(entries->begin(), entries->end(), by_name);
+  return true;
+}
+
+bool contains(const std::vector<DirId> &ids, const DirId &id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Whether a pair of kinds decides the entry without reading it.
+bool kinds_differ(platform::EntryKind a, platform::EntryKind b) {
+  return a != b || a == platform::KIND_OTHER;
+}
+
+// Compares the pairs below the entries of the top level and marks those
+// entries; the directories from each root down to the one being read are
+// kept, for the loop rule.
+class Comparer {
+public:
+  Comparer(std::vector<Entry> &top, int width, const DirId ids[2]);
+  ~Comparer() { delete pool_; }
+  void subtree(size_t t, const std::string &l, const std::string &r);
+  void pair(size_t t, const std::string &l, const std::string &r);
+  void finish();
+
+private:
+  struct Pending {
+    size_t top;
+    std::string l, r;
+  };
+  std::vector<Entry> &top_;
+  platform::QuietPool *pool_ = 0;
+  std::map<long, Pending> pending_;
+  std::vector<DirId> open_[2];
+
+  void collect_one();
+  void run_here(size_t t, const std::string &l, const std::string &r);
+  void entries(size_t t, const std::string &l, const std::string &r,
+               const std::vector<DirEntry> &le, const std::vector<DirEntry> &re);
+
+  Comparer(const Comparer &) = delete;
+  Comparer &operator=(const Comparer &) = delete;
+};
+
+Comparer::Comparer(std::vector<Entry> &top, int width, const DirId ids[2]) : top_(top) {
+  if (width <= 0) width = std::min(platform::online_processors(), 16);
+  if (width > 1) pool_ = new platform::QuietPool(width);
+  for (int s = 0; s < 2; s++) open_[s].push_back(ids[s]);
+}
+
+// One pair, waited for right here: the bytes, then diff.  A diff that
+// cannot be started leaves the pair not known to be alike.
+void Comparer::run_here(size_t t, const std::string &l, const std::string &r) {
+  if (bytes_decide() && platform::same_bytes(l.c_str(), r.c_str())) return;
+  std::vector<std::string> words = quiet_diff_words(l, r);
+  pid_t pid = platform::spawn_quiet(argv_of(words).data());
+  if (pid < 0 || platform::wait_exit(pid) != 0) top_[t].differs = true;
+}
+
+void Comparer::collect_one() {
+  int status, err;
+  long id = pool_->wait_one(&status, &err);
+  auto it = pending_.find(id);
+  if (it == pending_.end()) return;
+  Pending p = it->second;
+  pending_.erase(it);
+  if (status == platform::QuietPool::NOT_STARTED) {
+    if (!top_[p.top].differs) run_here(p.top, p.l, p.r);
+  } else if (status != 0) {
+    top_[p.top].differs = true;
+  }
+}
+
+void Comparer::pair(size_t t, const std::string &l, const std::string &r) {
+  if (!pool_) {
+    run_here(t, l, r);
+    return;
+  }
+  while (!pool_->has_room()) collect_one();
+  if (top_[t].differs) return;  // known meanwhile
+  std::vector<std::string> words = quiet_diff_words(l, r);
+  std::vector<const char *> argv = argv_of(words);
+  long id = bytes_decide() ? pool_->start(argv.data(), l.c_str(), r.c_str())
+                           : pool_->start(argv.data());
+  if (id >= 0) {
+    pending_[id] = Pending{t, l, r};
+    return;
+  }
+  finish();  // no helper to be had: this one waits for none
+  run_here(t, l, r);
+}
+
+void Comparer::finish() {
+  while (pool_ && pool_->running() > 0) collect_one();
+}
+
+void Comparer::entries(size_t t, const std::string &l, const std::string &r,
+                       const std::vector<DirEntry> &le, const std::vector<DirEntry> &re) {
+  size_t i = 0, j = 0;
+  while (!top_[t].differs && (i < le.size() || j < re.size())) {
+    int c = i == le.size() ? 1 : j == re.size() ? -1 : strcmp(le[i].name.c_str(), re[j].name.c_str());
+    if (c != 0) {  // on one side only
+      top_[t].differs = true;
+      return;
+    }
+    const DirEntry &a = le[i++], &b = re[j++];
+    std::string lp = l + "/" + a.name, rp = r + "/" + b.name;
+    if (kinds_differ(a.kind, b.kind)) top_[t].differs = true;
+    else if (a.kind == platform::KIND_DIR) subtree(t, lp, rp);
+    else pair(t, lp, rp);
+  }
+}
+
+void Comparer::subtree(size_t t, const std::string &l, const std::string &r) {
+  if (top_[t].differs) return;
+  std::vector<DirEntry> le, re;
+  DirId li, ri;
+  if (!listed(l, &le, &li) || !listed(r, &re, &ri)) {
+    top_[t].differs = true;  // what cannot be read is not known to be alike
+    return;
+  }
+  if (contains(open_[0], li) || contains(open_[1], ri)) return;  // a loop: not followed
+  open_[0].push_back(li);
+  open_[1].push_back(ri);
+  entries(t, l, r, le, re);
+  open_[0].pop_back();
+  open_[1].pop_back();
+}
+
+// Both listings of the top level merged into out, by name.
+void merge(const std::vector<DirEntry> &le, const std::vector<DirEntry> &re,
+           std::vector<Entry> *out) {
+  size_t i = 0, j = 0;
+  while (i < le.size() || j < re.size()) {
+    int c = i == le.size() ? 1 : j == re.size() ? -1 : strcmp(le[i].name.c_str(), re[j].name.c_str());
+    Entry e;
+    if (c <= 0) {
+      e.name = le[i].name;
+      e.left = true;
+      e.left_kind = le[i++].kind;
+    }
+    if (c >= 0) {
+      e.name = re[j].name;
+      e.right = true;
+      e.right_kind = re[j++].kind;
+    }
+    out->push_back(e);
+  }
+}
+
+} // namespace
+
+bool compare(const char *left, const char *right, std::vector<Entry> *out, Failure *why,
+             int width) {
+  out->clear();
+  const char *sides[2] = {left, right};
+  std::vector<DirEntry> listing[2];
+  DirId ids[2] = {{0, 0}, {0, 0}};
+  for (int s = 0; s < 2; s++)
+    if (sides[s] && !listed(sides[s], &listing[s], &ids[s])) {
+      why->side = s;
+      why->err = errno ? errno : EIO;
+      return false;
+    }
+  merge(listing[0], listing[1], out);
+  if (!left || !right) return true;
+  Comparer c(*out, width, ids);
+  for (size_t t = 0; t < out->size(); t++) {
+    Entry &e = (*out)[t];
+    if (!e.left || !e.right) continue;
+    std::string lp = std::string(left) + "/" + e.name, rp = std::string(right) + "/" + e.name;
+    if (kinds_differ(e.left_kind, e.right_kind)) e.differs = true;
+    else if (e.left_kind == platform::KIND_DIR) c.subtree(t, lp, rp);
+    else c.pair(t, lp, rp);
+  }
+  c.finish();
+  return true;
+}
+
+} // namespace treecompare

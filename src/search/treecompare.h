@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Two directories compared entry by entry, for a directory view: which
+// names each side holds and which of those on both sides differ, a
+// subdirectory counting as different when anything below it does.
+#ifndef TREVALO_TREECOMPARE_H
+#define TREVALO_TREECOMPARE_H
+
+#include <string>
+#include <vector>
+
+#include "platform/dirlist.h"
+
+namespace treecompare {
+
+// One name of either directory.
+struct Entry {
+  std::string name;
+  bool left = false, right = false;  // present on that side
+  platform::EntryKind left_kind = platform::KIND_FILE, right_kind = platform::KIND_FILE;
+  // On both sides and not alike: two files whose contents differ, two
+  // different kinds of thing, a pair that is not two regular files or two
+  // directories, or two directories below which something differs (a file,
+  // an entry on one side only, at any depth) or cannot be read.
+  bool differs = false;
+};
+
+// Which side could not be listed, and why.
+struct Failure {
+  int side = -1;  // 0 left, 1 right
+  int err = 0;
+};
+
+// The entries of the directories left and right, in the byte order of
+// their names, "." and ".." left out.  A null side is an empty directory.
+// Files are compared as the search compares them: equal bytes are alike,
+// diff -q decides the rest; width comparisons run at once (0: one per
+// processor, at most 16; 1: one after another, here).  Below a
+// subdirectory, a link back to a directory it lies in is not followed.
+// False, with *why set, when a side cannot be listed.
+bool compare(const char *left, const char *right, std::vector<Entry> *out, Failure *why,
+             int width = 0);
+
+} // namespace treecompare
+
+#endif

@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The tree comparison of the directory views against diff -rq on real
+// trees: the entries of the top level that diff -rq reports something
+// below are the ones marked, and those it reports on one side only are
+// one-sided; side by side and one at a time alike.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "platform/process.h"
+#include "search/treecompare.h"
+#include "support/scratch.h"
+
+namespace {
+
+struct Marks {
+  std::set<std::string> differ, left_only, right_only;
+  bool operator==(const Marks &o) const {
+    return differ == o.differ && left_only == o.left_only && right_only == o.right_only;
+  }
+};
+
+std::string show(const std::set<std::string> &s) {
+  std::string out;
+  for (const std::string &n : s) out += n + " ";
+  return out;
+}
+
+std::ostream &operator<<(std::ostream &os, const Marks &m) {
+  return os << "differ {" << show(m.differ) << "} left {" << show(m.left_only) << "} right {"
+            << show(m.right_only) << "}";
+}
+
+// The top-level name of a path below root ("ROOT/NAME/..."), or "".
+std::string top_of(const std::string &path, const std::string &root) {
+  if (path.compare(0, root.size() + 1, root + "/") != 0) return "";
+  std::string rest = path.substr(root.size() + 1);
+  return rest.substr(0, rest.find('/'));
+}
+
+// What diff -rq says about a and b, by entry of the top level.
+Marks diff_rq(const std::string &a, const std::string &b) {
+  const char *argv[] = {"diff", "-rq", "--", a.c_str(), b.c_str(), 0};
+  platform::Reader r;
+  EXPECT_TRUE(platform::spawn_reader(argv, true, &r));
+  Marks m;
+  char *line = 0;
+  size_t cap = 0;
+  ssize_t n;
+  while ((n = getline(&line, &cap, r.out)) > 0) {
+    std::string s(line, line[n - 1] == '\n' ? n - 1 : n);
+    if (s.compare(0, 8, "Only in ") == 0) {
+      size_t colon = s.find(": ", 8);
+      std::string dir = s.substr(8, colon - 8), name = s.substr(colon + 2);
+      if (dir == a) m.left_only.insert(name);
+      else if (dir == b) m.right_only.insert(name);
+      else m.differ.insert(top_of(dir, a) + top_of(dir, b));
+    } else if (s.compare(0, 6, "Files ") == 0 || s.compare(0, 5, "File ") == 0) {
+      std::string path = s.substr(s.find(' ') + 1);
+      m.differ.insert(top_of(path.substr(0, path.find(' ')), a));
+    }
+  }
+  free(line);
+  platform::finish_reader(&r);
+  return m;
+}
+
+Marks marks_of(const std::vector<treecompare::Entry> &entries) {
+  Marks m;
+  for (const treecompare::Entry &e : entries) {
+    if (e.left && !e.right) m.left_only.insert(e.name);
+    if (e.right && !e.left) m.right_only.insert(e.name);
+    if (e.differs) m.differ.insert(e.name);
+  }
+  return m;
+}
+
+void file(const std::string &path, const std::string &text) { scratch::write(path, text); }
+void dir(const std::string &path) { scratch::make_dir(path); }
+void link(const std::string &target, const std::string &path) {
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+// Both trees hold top/x, top/sub/deep/y and same.txt alike; each case
+// changes something.
+void common(const std::string &a, const std::string &b) {
+  for (const std::string &root : {a, b}) {
+    dir(root + "/top");
+    dir(root + "/top/sub");
+    dir(root + "/top/sub/deep");
+    dir(root + "/plain");
+    file(root + "/top/x", "x\n");
+    file(root + "/top/sub/deep/y", "y\n");
+    file(root + "/plain/z", "z\n");
+    file(root + "/same.txt", "same\n");
+  }
+}
+
+struct Case {
+  const char *what;
+  std::function<void(const std::string &, const std::string &)> change;
+};
+
+TEST(TreeCompare, MarksWhatDiffRqReports) {
+  const Case cases[] = {
+    {"identical trees", [](const std::string &, const std::string &) {}},
+    {"a file deep down differs",
+     [](const std::string &, const std::string &b) { file(b + "/top/sub/deep/y", "Y\n"); }},
+    {"a file of the same size deep down differs",
+     [](const std::string &, const std::string &b) { file(b + "/top/sub/deep/y", "z\n"); }},
+    {"an entry deep down on the left only",
+     [](const std::string &a, const std::string &) { file(a + "/top/sub/deep/extra", ""); }},
+    {"an entry deep down on the right only",
+     [](const std::string &, const std::string &b) { dir(b + "/top/sub/deep/newdir"); }},
+    {"an empty subdirectory on one side",
+     [](const std::string &a, const std::string &) { dir(a + "/plain/empty"); }},
+    {"empty subdirectories on both sides",
+     [](const std::string &a, const std::string &b) {
+       dir(a + "/plain/empty");
+       dir(b + "/plain/empty");
+     }},
+    {"a file against a directory below",
+     [](const std::string &a, const std::string &b) {
+       file(a + "/top/sub/odd", "");
+       dir(b + "/top/sub/odd");
+     }},
+    {"a link loop on both sides",
+     [](const std::string &a, const std::string &b) {
+       link("..", a + "/top/sub/loop");
+       link("..", b + "/top/sub/loop");
+     }},
+    {"a link loop beside a difference",
+     [](const std::string &a, const std::string &b) {
+       link("../..", a + "/top/sub/deep/loop");
+       link("../..", b + "/top/sub/deep/loop");
+       file(b + "/plain/z", "changed\n");
+     }},
+    {"top-level files that differ and one-sided ones",
+     [](const std::string &a, const std::string &b) {
+       file(b + "/same.txt", "other\n");
+       file(a + "/only-left", "");
+       dir(b + "/only-right");
+     }},
+  };
+  for (const Case &c : cases) {
+    std::string root = scratch::make_dir(), a = root + "/a", b = root + "/b";
+    dir(a);
+    dir(b);
+    common(a, b);
+    c.change(a, b);
+    Marks want = diff_rq(a, b);
+    for (int width : {1, 4}) {
+      std::vector<treecompare::Entry> entries;
+      treecompare::Failure why;
+      ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width)) << c.what;
+      EXPECT_EQ(marks_of(entries), want) << c.what << ", width " << width;
+    }
+    scratch::remove_tree(root);
+  }
+  EXPECT_TRUE(scratch::no_children());
+}
+
+TEST(TreeCompare, ByteOrderKindsAndAnEmptySide) {
+  std::string root = scratch::make_dir();
+  dir(root + "/a");
+  file(root + "/a/b", "");
+  file(root + "/a/B", "");
+  file(root + "/a/new\nline", "");
+  file(root + "/a/-dash", "");
+  dir(root + "/a/\xc3\xa9t\xc3\xa9");
+  ASSERT_EQ(mkfifo((root + "/a/fifo").c_str(), 0600), 0);
+  std::vector<treecompare::Entry> entries;
+  treecompare::Failure why;
+  ASSERT_TRUE(treecompare::compare((root + "/a").c_str(), 0, &entries, &why));
+  std::vector<std::string> names;
+  for (const treecompare::Entry &e : entries) {
+    names.push_back(e.name);
+    EXPECT_TRUE(e.left && !e.right && !e.differs) << e.name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"-dash", "B", "b", "fifo", "new\nline",
+                                             "\xc3\xa9t\xc3\xa9"}));
+  EXPECT_EQ(entries[3].left_kind, platform::KIND_OTHER);
+  EXPECT_EQ(entries[5].left_kind, platform::KIND_DIR);
+  scratch::remove_tree(root);
+}
+
+// A FIFO on both sides is a difference without being opened, a
+// subdirectory that cannot be read is marked, and a side that cannot be
+// listed is named.
+TEST(TreeCompare, FifosUnreadableSubdirectoriesAndMissingSides) {
+  std::string root = scratch::make_dir(), a = root + "/a", b = root + "/b";
+  for (const std::string &s : {a, b}) {
+    dir(s);
+    dir(s + "/locked");
+    file(s + "/locked/f", "f\n");
+    dir(s + "/pipes");
+    ASSERT_EQ(mkfifo((s + "/pipes/p").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((s + "/top-pipe").c_str(), 0600), 0);
+  }
+  chmod((b + "/locked").c_str(), 0);
+  bool can_lock = access((b + "/locked/f").c_str(), F_OK) != 0;  // not when root
+  std::vector<treecompare::Entry> entries;
+  treecompare::Failure why;
+  ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why));
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].differs, can_lock);
+  EXPECT_TRUE(entries[1].differs);
+  EXPECT_TRUE(entries[2].differs);
+  chmod((b + "/locked").c_str(), 0755);
+
+  EXPECT_FALSE(treecompare::compare(a.c_str(), (root + "/missing").c_str(), &entries, &why));
+  EXPECT_EQ(why.side, 1);
+  EXPECT_EQ(why.err, ENOENT);
+  scratch::remove_tree(root);
+}
+
+TEST(TreeCompare, DeepTreesAndManyEntries) {
+  std::string root = scratch::make_dir(), a = root + "/a", b = root + "/b";
+  std::string da = a, db = b;
+  dir(a);
+  dir(b);
+  for (int i = 0; i < 200; i++) {
+    da += "/d";
+    db += "/d";
+    dir(da);
+    dir(db);
+  }
+  file(da + "/end", "a\n");
+  file(db + "/end", "b\n");
+  for (int i = 0; i < 100000; i++) file(a + "/many" + std::to_string(i), "");
+  std::vector<treecompare::Entry> entries;
+  treecompare::Failure why;
+  ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why));
+  ASSERT_EQ(entries.size(), 100001u);
+  EXPECT_EQ(entries[0].name, "d");
+  EXPECT_TRUE(entries[0].differs);
+  EXPECT_TRUE(entries[1].left && !entries[1].right);
+  scratch::remove_tree(root);
+}
+
+} // namespace
