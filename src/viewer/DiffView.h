@@ -73,6 +73,7 @@ class DiffView : public Fl_Group {
   void stretch(DiffLine *row);
   void reset_scrollbars();
   void index_rows();
+  void set_entry_side(DiffLine *row, bool right, const char *name);
 
   // Unified-diff pieces (DiffView_load.cxx).
   struct RightFile;
@@ -135,6 +136,20 @@ public:
   void read_listing(FILE *listing);
   void read_dirdiff(FILE *diff, const char *path);
   void measure();   // widths to pixels, line-number format, scrollbars, redraw
+
+  // Pairs the loader hands over (DiffView_empty.cxx): two directories, and
+  // the null device as either side, an empty file (an empty directory
+  // beside a directory).
+  static bool null_device(const char *path);
+  static bool own_pair(const char *path, const char *path2);
+  int load_own(const char *path, const char *path2);
+  int load_empty_side(const char *path, const char *path2);
+
+  // Directory views of two trees (DiffView_trees.cxx): a null side is an
+  // empty directory.  add_entry appends a directory row for name, shown
+  // with its control characters escaped.
+  int load_trees(const char *left, const char *right);
+  void add_entry(const char *name, bool left, bool right, bool changed);
 
   // Reloading (DiffView_reload.cxx): the arguments of the last load are
   // remembered by it; reload runs it again with them, keeps the scroll

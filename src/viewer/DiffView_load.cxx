@@ -529,6 +529,7 @@ int DiffView::load(const char *path, const char *path2) {
   remember_source(path, path2);
   clear();
   if (!path) return 0;
+  if (own_pair(path, path2)) return load_own(path, path2);
   Plan plan;
   bool found = true;
   if (!path2 || path2[0] == ':') found = choose_vc(path, path2 ? path2 + 1 : 0, &plan);

@@ -358,10 +358,6 @@ TEST_F(LoadFails, ProgramNotOnPath) {
   scratch::Env env;
   env.set("PATH", programs({"ls"}).c_str());
   expect_failure(l.c_str(), r.c_str(), "Diff command failed!\n\ndiff -u -- " + l + " " + r);
-  scratch::make_dir(at("a"));
-  scratch::make_dir(at("b"));
-  expect_failure(at("a").c_str(), at("b").c_str(),
-                 "Diff command failed!\n\ndiff -q -- " + at("a") + " " + at("b"));
   // A command longer than 1023 characters is shown whole.
   std::string deep = dir;
   while (deep.size() < 1500) {
@@ -449,43 +445,27 @@ TEST_F(LoadFails, DiffThatDiesOrGivesUp) {
     EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -u -- " + l +
                                                       " " + r + "\n\ndiff: one\ndiff: two"});
   }
-  // A file of the left directory that diff finds in the way: a directory
-  // on one side, a dangling link on the other.
+  // Two directories: a pair that diff cannot compare (a dangling link on
+  // one side), or that no diff is there to compare, is not known to be
+  // alike and is marked; the view still opens.
   hooks::alerts.clear();
   std::string a = at("a"), b = at("b");
   scratch::make_dir(a);
   scratch::make_dir(b);
   put("a/f", "x\n");
   put("b/f", "y\n");
+  put("a/same", "s\n");
+  put("b/same", "s\n");
   ASSERT_EQ(symlink("nowhere", (a + "/g").c_str()), 0);
   put("b/g", "z\n");
   ASSERT_EQ(view.load(a.c_str(), b.c_str()), 1);
-  EXPECT_EQ(rows(), (Rows{".|.", "..|..", "f|f|*", "g|g"}));
-  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -q -- " + a + " " +
-                                                    b + "\n\ndiff: " + a + "/g: No such file or directory"});
-}
-
-TEST_F(LoadFails, ListingProgramNotOnPath) {
-  scratch::make_dir(at("a"));
-  scratch::make_dir(at("b"));
-  scratch::Env env;
-  env.set("PATH", programs({"diff"}).c_str());
-  expect_failure(at("a").c_str(), at("b").c_str(),
-                 "Unable to open \"" + at("b") + "\":\n\nNo such file or directory");
-}
-
-// A listing program that gives up on a directory which is then gone: what
-// a directory that cannot be listed looks like when the tests run as root.
-TEST_F(LoadFails, DirectoryThatCannotBeListed) {
-  scratch::make_dir(at("a"));
-  scratch::make_dir(at("b"));
-  std::string bin = programs({"diff"});
-  scratch::write(bin + "/ls", "#!/bin/sh\n/bin/rm -rf -- \"$3\"\nexit 2\n");
-  chmod((bin + "/ls").c_str(), 0755);
+  EXPECT_EQ(rows(), (Rows{".|.", "..|..", "f|f|*", "g|g|*", "same|same"}));
+  unlink((bin + "/diff").c_str());
   scratch::Env env;
   env.set("PATH", bin.c_str());
-  expect_failure(at("a").c_str(), at("b").c_str(),
-                 "Unable to open \"" + at("b") + "\":\n\nNo such file or directory");
+  ASSERT_EQ(view.load(a.c_str(), b.c_str()), 1);
+  EXPECT_EQ(rows(), (Rows{".|.", "..|..", "f|f|*", "g|g|*", "same|same"}));
+  EXPECT_TRUE(hooks::alerts.empty());
 }
 
 } // namespace

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// DiffView::load on the pairs it hands over: the null device as either
+// side, two directories with their subdirectory marks, and names with
+// control characters, one row each, shown escaped.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/diffrows.h"
+#include "support/hooks.h"
+#include "support/scratch.h"
+#include "viewer/DiffView.h"
+
+using Rows = std::vector<std::string>;
+
+namespace {
+
+class Trees : public ::testing::Test {
+protected:
+  std::string dir;
+  DiffView view{0, 0, 640, 480};
+
+  void SetUp() override {
+    fl_open_display();
+    hooks::install();
+    dir = scratch::make_dir();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(scratch::no_children());
+    hooks::restore();
+    scratch::remove_tree(dir);
+  }
+  std::string at(const std::string &name) const { return dir + "/" + name; }
+  std::string put(const std::string &name, const std::string &text) {
+    scratch::write(at(name), text);
+    return at(name);
+  }
+  Rows rows() const { return diffrows::rows(view); }
+};
+
+TEST_F(Trees, TheNullDeviceIsAnEmptySide) {
+  std::string f = put("f", "a\nb\n");
+  scratch::make_dir(at("d"));
+  put("d/x", "x\n");
+  ASSERT_EQ(symlink("/dev/null", at("null-link").c_str()), 0);
+  struct {
+    std::string left, right;
+    bool directory;
+    Rows want;
+  } cases[] = {
+    {"/dev/null", f, false, {"~|a$|*", "~|b$|*"}},
+    {f, "/dev/null", false, {"a$|~|*", "b$|~|*"}},
+    {at("null-link"), f, false, {"~|a$|*", "~|b$|*"}},
+    {"/dev/null", "/dev/null", false, {}},
+    {at("d"), "/dev/null", true, {".|.", "..|..", "x|~|*"}},
+    {"/dev/null", at("d"), true, {".|.", "..|..", "~|x|*"}},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(view.load(c.left.c_str(), c.right.c_str()), 1) << c.left << " " << c.right;
+    EXPECT_EQ(view.directory(), c.directory) << c.left << " " << c.right;
+    EXPECT_EQ(rows(), c.want) << c.left << " " << c.right;
+  }
+  EXPECT_TRUE(hooks::alerts.empty());
+}
+
+// Any other special file keeps its alert, beside the null device too.
+TEST_F(Trees, OtherSpecialFilesAreNotRead) {
+  std::string fifo = at("fifo"), f = put("f", "a\n");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct {
+    std::string left, right, named;
+  } cases[] = {
+    {fifo, "/dev/null", fifo},
+    {"/dev/null", "/dev/zero", "/dev/zero"},
+    {fifo, f, fifo},
+  };
+  for (const auto &c : cases) {
+    hooks::alerts.clear();
+    EXPECT_EQ(view.load(c.left.c_str(), c.right.c_str()), 0);
+    EXPECT_EQ(view.num_lines(), 0);
+    EXPECT_EQ(hooks::alerts,
+              std::vector<std::string>{"Unable to open \"" + c.named + "\":\n\nNot a regular file"});
+  }
+}
+
+// A subdirectory is marked on both sides when anything below it differs,
+// and stays plain otherwise.
+TEST_F(Trees, SubdirectoriesWithADifferenceBelowAreMarked) {
+  for (const char *side : {"a", "b"}) {
+    std::string s = at(side);
+    scratch::make_dir(s);
+    for (const char *d : {"/same", "/changed", "/changed/deep", "/grown", "/grown/deep"})
+      scratch::make_dir(s + d);
+    scratch::write(s + "/same/f", "f\n");
+    scratch::write(s + "/changed/deep/f", std::string(side) + "\n");
+  }
+  put("b/grown/deep/new", "");
+  ASSERT_EQ(view.load(at("a").c_str(), at("b").c_str()), 1);
+  EXPECT_EQ(rows(), (Rows{".|.", "..|..", "changed|changed|*", "grown|grown|*", "same|same"}));
+}
+
+TEST_F(Trees, NamesWithControlCharactersAreOneRowEachShownEscaped) {
+  const std::string names[] = {"new\nline", "tab\there", "\x1b[31mred", "plain"};
+  for (const char *side : {"a", "b"}) {
+    scratch::make_dir(at(side));
+    for (const std::string &n : names) put(std::string(side) + "/" + n, side);
+  }
+  put("a/only\nleft", "");
+  ASSERT_EQ(view.load(at("a").c_str(), at("b").c_str()), 1);
+  ASSERT_EQ(view.num_lines(), 7);
+  struct {
+    int row;
+    const char *raw, *shown;
+    bool right;
+  } want[] = {
+    {0, "\x1b[31mred", "\\x1b[31mred", true},  // byte order: before "."
+    {3, "new\nline", "new\\nline", true},
+    {4, "only\nleft", "only\\nleft", false},
+    {5, "plain", "plain", true},
+    {6, "tab\there", "tab\\there", true},
+  };
+  for (const auto &w : want) {
+    const DiffLine *row = view.line(w.row);
+    EXPECT_STREQ(row->left_raw, w.raw);
+    EXPECT_STREQ(row->left_text, w.shown);
+    EXPECT_EQ(row->right_raw != 0, w.right);
+    EXPECT_TRUE(row->changed);
+  }
+  // A copy gives the real names, one a line.
+  view.select(3, 4, false);
+  char *text = view.selection();
+  EXPECT_STREQ(text, "new\nline\nonly\nleft\n");
+  free(text);
+}
+
+} // namespace
