@@ -4,14 +4,32 @@
 #include "viewer/UIdiff.h"
 
 #include "viewer/DiffView.h"
+#include "viewer/DiffWalk.h"
 
 Fl_Event_Dispatch UIdiff::next_dispatch_ = 0;
 
+namespace {
+
+std::string side_of(const char *title, bool right) {
+  std::string l, r;
+  DiffWalk::split_title(title, &l, &r);
+  return right ? r : l;
+}
+
+} // namespace
+
 UIdiff::UIdiff(const char *left, const char *right, const char *title, int x, int y, int w, int h)
-  : Fl_Overlay_Window(x, y, w, h), view(0) {
+  : UIdiff(left, right, side_of(title, false), side_of(title, true), x, y, w, h) {
   copy_label(title);  // the caller's buffer does not outlive this call
+}
+
+UIdiff::UIdiff(const char *left, const char *right, const std::string &ltitle,
+               const std::string &rtitle, int x, int y, int w, int h)
+  : Fl_Overlay_Window(x, y, w, h), view(0), walk(0) {
   view = new DiffView(0, 0, w, h);
-  view->load(left, right);
+  view->callback(view_cb, this);
+  walk = new DiffWalk(this, view);
+  walk->start(left, right, ltitle, rtitle);
   end();
   resizable(view);
   if (Fl::event_dispatch() != dispatch) {
@@ -23,6 +41,8 @@ UIdiff::UIdiff(const char *left, const char *right, const char *title, int x, in
 }
 
 UIdiff::~UIdiff() {
+  delete walk;
+  walk = 0;
   if (view) {
     remove(view);
     delete view;
@@ -62,8 +82,14 @@ int UIdiff::dispatch(int event, Fl_Window *w) {
 // toolkit's own fallback does; every key is used.
 int UIdiff::key() {
   if (Fl::event_key() == FL_Escape) do_callback();
-  else Fl_Overlay_Window::handle(FL_SHORTCUT);
+  else if (!walk->key()) Fl_Overlay_Window::handle(FL_SHORTCUT);
   return 1;
+}
+
+// The view calls back when a press in a pane is released: after a double
+// click, which has selected and copied the row, its entry opens.
+void UIdiff::view_cb(Fl_Widget *, void *window) {
+  if (Fl::event_clicks() > 0) static_cast<UIdiff *>(window)->walk->open_selected();
 }
 
 // While the window holds the keyboard focus its keys are its own, also those

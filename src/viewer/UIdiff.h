@@ -3,7 +3,8 @@
 // It takes the keyboard focus when it opens and keeps every key delivered to
 // it: the view's keys (Space, Page Down, BackSpace, Page Up, Up, Down, Home,
 // End, n, p, F5, Ctrl+C, and Left and Right for its scrollbars) arrive at
-// the view as shortcuts, Escape closes the window, any other key goes
+// the view as shortcuts, the walk's keys (Return, keypad Enter, Alt+Up,
+// Alt+Left) go to its walk, Escape closes the window, any other key goes
 // nowhere.
 #ifndef TREVALO_UIDIFF_H
 #define TREVALO_UIDIFF_H
@@ -11,17 +12,25 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Overlay_Window.H>
 
+#include <string>
+
 class DiffView;
+class DiffWalk;
 
 class UIdiff : public Fl_Overlay_Window {
   static Fl_Event_Dispatch next_dispatch_;  // the dispatcher found installed
   static int dispatch(int event, Fl_Window *w);
   int key();
+  static void view_cb(Fl_Widget *, void *window);
 
 public:
   DiffView *view;  // the diff widget, owned by the window
+  DiffWalk *walk;  // the views walked through in it, owned by the window
 
+  // title is "LEFT -vs- RIGHT"; the sides of a walk are split from it.
   UIdiff(const char *left, const char *right, const char *title, int x, int y, int w, int h);
+  UIdiff(const char *left, const char *right, const std::string &ltitle,
+         const std::string &rtitle, int x, int y, int w, int h);
   virtual ~UIdiff();
   int handle(int event) override;
   void draw_overlay() override;

@@ -45,7 +45,9 @@ int key_event(Fl_Widget *w, int event, int keysym, int state) {
 } // namespace
 
 int key(Fl_Widget *w, int keysym, int state) { return key_event(w, FL_SHORTCUT, keysym, state); }
-int keyboard(Fl_Widget *w, int keysym) { return key_event(w, FL_KEYBOARD, keysym, 0); }
+int keyboard(Fl_Widget *w, int keysym, int state) {
+  return key_event(w, FL_KEYBOARD, keysym, state);
+}
 
 void clicks(int n) { Fl::e_clicks = n; }
 

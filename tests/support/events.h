@@ -23,8 +23,9 @@ int wheel(Fl_Widget *w, int x, int y, int dy);
 // FL_SHORTCUT with the given key symbol and modifier state (FL_CTRL ...).
 int key(Fl_Widget *w, int keysym, int state = 0);
 
-// FL_KEYBOARD with the given key symbol, as the focus widget receives it.
-int keyboard(Fl_Widget *w, int keysym);
+// FL_KEYBOARD with the given key symbol and modifier state, as the focus
+// widget receives it.
+int keyboard(Fl_Widget *w, int keysym, int state = 0);
 
 // Sets the click count that Fl::event_clicks() reports, for callbacks.
 void clicks(int n);
