@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include "app/UImain.h"
+#include "app/opendiff.h"
 #include "app/report.h"
 #include "app/startsettings.h"
 #include "toolkit/uihooks.h"
@@ -126,12 +127,12 @@ int main(int argc, char **argv) {
 
   UI = new UImain();  // value-initialised: filemode false, no widgets yet
   if (cmd.compare) {
-    // Files mode behind a main window that is never shown: the run button
-    // opens the diff window, and the loop ends when it is closed.
+    // Files mode behind a main window that is never shown: the diff window
+    // of the two paths, titled with them; the loop ends when it is closed.
     cmd.settings.mode = StartSettings::FILES;
     UI->build_window();
     apply_start_settings(UI, cmd.settings);
-    UI->bRun->do_callback();
+    showcompare(cmd.settings.first, cmd.settings.second);
   } else {
     UI->make_window();
     apply_start_settings(UI, cmd.settings);

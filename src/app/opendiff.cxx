@@ -6,6 +6,7 @@
 
 #include "app/UImain.h"
 #include "search/comparequeue.h"
+#include "search/printable.h"
 #include "search/search.h"
 #include "toolkit/uihooks.h"
 #include "viewer/UIdiff.h"
@@ -27,14 +28,30 @@ bool diffrequest(bool files, std::string *left, std::string *right, std::string 
   return false;
 }
 
-void showdiff(bool files) {
-  std::string left, right, title;
-  comparequeue_finish();  // the table as the one-at-a-time walk has it
-  if (!diffrequest(files, &left, &right, &title)) return;
+namespace {
+
+void close_diff() {
   if (wDiff) {
     wDiff->hide();
     delete wDiff;
     wDiff = 0;
   }
+}
+
+} // namespace
+
+void showdiff(bool files) {
+  std::string left, right, title;
+  comparequeue_finish();  // the table as the one-at-a-time walk has it
+  if (!diffrequest(files, &left, &right, &title)) return;
+  close_diff();
   wDiff = new UIdiff(left.c_str(), right.c_str(), title.c_str(), 0, 0, 640, 480);
+}
+
+void showcompare(const std::string &left, const std::string &right) {
+  std::string keep[2];
+  std::string ltitle = printable(left.c_str(), &keep[0]);
+  std::string rtitle = printable(right.c_str(), &keep[1]);
+  close_diff();
+  wDiff = new UIdiff(left.c_str(), right.c_str(), ltitle, rtitle, 0, 0, 640, 480);
 }

@@ -14,6 +14,10 @@ extern UIdiff *wDiff;  // the diff window opened last, or null
 // selected result line.
 void showdiff(bool files);
 
+// The diff window of --compare: the two paths as given, the window titled
+// "LEFT -vs- RIGHT" with them, escaped as the result list escapes names.
+void showcompare(const std::string &left, const std::string &right);
+
 // What showdiff opens: the left and right paths (never cut) and the window
 // title.  False when there is nothing to open; for a line without copies
 // that is after its alert.

@@ -82,6 +82,22 @@ TEST_F(ShowDiffTest, FilesModeComparesTheTwoFieldsAsTyped) {
   EXPECT_TRUE(wDiff->shown());
 }
 
+// --compare: the two paths as given in the title, escaped as the list
+// escapes names; the window opens them as they are, and walking down adds
+// "/NAME" to both sides.
+TEST_F(ShowDiffTest, CompareTitlesTheWindowWithThePaths) {
+  a.build({"new\nline/f=1\n"});
+  b.build({"new\nline/f=2\n"});
+  showcompare(a.path(), b.path() + "/");
+  ASSERT_NE(wDiff, nullptr);
+  EXPECT_EQ(std::string(wDiff->label()), a.path() + " -vs- " + b.path() + "/");
+  showcompare(a.path() + "/new\nline", b.path() + "/new\nline");
+  EXPECT_EQ(std::string(wDiff->label()),
+            a.path() + "/new\\nline -vs- " + b.path() + "/new\\nline");
+  EXPECT_EQ(diffrows::rows(*wDiff->view), (std::vector<std::string>{".|.", "..|..", "f|f|*"}));
+  EXPECT_TRUE(hooks::alerts.empty());
+}
+
 TEST_F(ShowDiffTest, ListModePathsAndTitlesFollowTheModeOfTheSearch) {
   struct {
     bool proj;

@@ -206,9 +206,12 @@ TEST(CommandLine, Table) {
       "@B50PROG-1/sub/a.c non presente", "PROG-1/same.txt copia di PROG-2/same.txt"}},
     {{"--run", "--files", "{A}/sub/a.c", "{B}/x/a.c"}, "", false, 0, true, "{A}/sub/a.c",
      "{B}/x/a.c", files, {}, true, "FILE-1 -vs- FILE-2"},
-    // --compare: the diff window alone, whatever the mode asked for.
+    // --compare: the diff window alone, whatever the mode asked for, titled
+    // with the two paths as given, control characters escaped.
     {{"--compare", "--project", "{A}/sub/a.c", "{B}/x/a.c"}, "", false, 0, true, "{A}/sub/a.c",
-     "{B}/x/a.c", files, {}, false, "FILE-1 -vs- FILE-2"},
+     "{B}/x/a.c", files, {}, false, "{A}/sub/a.c -vs- {B}/x/a.c"},
+    {{"--compare", "{A}/./sub/", "/dev/null"}, "", false, 0, true, "{A}/./sub/", "/dev/null",
+     files, {}, false, "{A}/./sub/ -vs- /dev/null"},
     // Text answers: the first help, version or unknown option decides.
     {{"-h"}, kUsage, false, 0, false, "", ""},
     {{"--help"}, kUsage, false, 0, false, "", ""},
@@ -257,7 +260,7 @@ TEST(CommandLine, Table) {
       EXPECT_EQ(seen.second, expand(c.second, a, b));
       EXPECT_EQ(seen.settings, c.settings);
       EXPECT_EQ(sorted(seen.lines), sorted(c.lines));
-      EXPECT_EQ(seen.diff, c.diff);
+      EXPECT_EQ(seen.diff, expand(c.diff, a, b));
       EXPECT_TRUE(hooks::alerts.empty()) << hooks::alerts[0];
     }
   }

@@ -22,6 +22,25 @@ find_window() {
   echo "$id"
 }
 
+# Prints the id of the window whose title matches the extended regular
+# expression $1, waiting up to 20 s.
+find_window_like() {
+  local id
+  id=$(timeout 20 xdotool search --sync --name "$1" 2>/dev/null | head -1)
+  [ -n "$id" ] || fail "no window titled like '$1'"
+  echo "$id"
+}
+
+# Waits up to 10 s for window $1 to be titled exactly $2.
+expect_title() {
+  local got=
+  for _ in $(seq 1 50); do
+    got=$(xdotool getwindowname "$1" 2>/dev/null) && [ "$got" = "$2" ] && return 0
+    sleep 0.2
+  done
+  fail "window $1 is titled '$got', not '$2'"
+}
+
 # Starts the program with the given paths and sets app_pid and main (the
 # main window's id); the window is moved clear of a diff window at the origin.
 start_main() {

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The diff window alone, as `git difftool` starts it with the configuration
 # line the README gives: only the diff window of the two versions shows,
-# and closing it ends the program, and so the tool, with status 0.
+# titled with the two paths git passes, and closing it ends the program,
+# and so the tool, with status 0.
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 export HOME=$work GIT_CONFIG_NOSYSTEM=1
@@ -16,7 +17,7 @@ git config difftool.trevalo.cmd 'trevalo --compare "$LOCAL" "$REMOTE"'
 
 git difftool -y --trust-exit-code --tool=trevalo >"$work/out" 2>"$work/err" &
 app_pid=$!
-win=$(find_window "FILE-1 -vs- FILE-2")
+win=$(find_window_like '^.*/f\.txt -vs- f\.txt$')
 geometry=$(xdotool getwindowgeometry "$win") || fail "no geometry"
 grep -q 'Geometry: 640x480' <<<"$geometry" || fail "unexpected size: $geometry"
 if xdotool search --name '^Trevalo - v1\.6$' >/dev/null 2>&1; then fail "a main window shows"; fi

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# git difftool and git difftool -d with the lines the README gives, on a
+# commit that adds, deletes and changes files: every file shows, the added
+# and the deleted one against an empty side (git passes /dev/null), and the
+# directory view of -d walks down into a file and back.
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+export HOME=$work GIT_CONFIG_NOSYSTEM=1
+export PATH="$(dirname "$TREVALO_BINARY"):$PATH"
+repo=$work/repo
+git init -q "$repo" && cd "$repo" || fail "no repository"
+git config user.email tester@example.org && git config user.name tester
+printf 'same\n' >keep.txt
+printf 'one\ntwo\n' >change.txt
+printf 'gone line\n' >gone.txt
+git add . && git commit -qm first || fail "no first commit"
+printf 'one\nTWO\n' >change.txt
+printf 'new line\n' >new.txt
+git rm -q gone.txt && git add . && git commit -qm second || fail "no second commit"
+git config difftool.trevalo.cmd 'trevalo --compare "$LOCAL" "$REMOTE"'
+
+# The row at row index $2 of window $1, double-clicked in the left (l) or
+# right (r) pane: the row's text there is then on the primary selection.
+double_click_row() {
+  local x=100
+  [ "$3" = r ] && x=420
+  click "$1" "$x" $(( $2 * 12 + 6 )) 2
+}
+
+# One window per file, in path order; each closed goes on to the next.
+git difftool -y --tool=trevalo HEAD~1 HEAD >"$work/out" 2>"$work/err" &
+app_pid=$!
+win=$(find_window_like '^.*change\.txt -vs- .*change\.txt$')
+double_click_row "$win" 1 r
+expect_primary "TWO"
+xdotool keydown --window "$win" Escape
+
+win=$(find_window_like '^.*gone\.txt -vs- /dev/null$')
+double_click_row "$win" 0 l
+expect_primary "gone line"
+xdotool keydown --window "$win" Escape
+
+win=$(find_window_like '^/dev/null -vs- .*new\.txt$')
+double_click_row "$win" 0 r
+expect_primary "new line"
+close_and_wait "$win"
+[ "$app_status" -eq 0 ] || fail "git difftool: status $app_status; $(cat "$work/err")"
+
+# One window for the commit against the working tree: the two directories
+# git makes (the right one of links to the working files), rows in byte
+# order: . .. change.txt gone.txt new.txt.
+printf 'one\nTWO\nthree\n' >change.txt
+git difftool -d -y --tool=trevalo HEAD~1 >"$work/out" 2>"$work/err" &
+app_pid=$!
+win=$(find_window_like '^.+ -vs- .+$')
+top=$(xdotool getwindowname "$win")
+double_click_row "$win" 4 r
+expect_primary "new.txt"
+# git names the directories with a slash behind: one slash between.
+expect_title "$win" "$(sed -E 's|/? -vs- |/new.txt -vs- |; s|/?$|/new.txt|' <<<"$top")"
+double_click_row "$win" 0 r
+expect_primary "new line"
+xdotool key --window "$win" alt+Up
+expect_title "$win" "$top"
+double_click_row "$win" 2 l
+expect_primary "change.txt"
+double_click_row "$win" 2 r
+expect_primary "three"
+xdotool key --window "$win" alt+Left
+expect_title "$win" "$top"
+close_and_wait "$win"
+[ "$app_status" -eq 0 ] || fail "git difftool -d: status $app_status; $(cat "$work/err")"
+echo "PASS: git difftool and git difftool -d showed every file"
