@@ -248,7 +248,7 @@ void DiffView::insert_left_only(const char *name) {
   DiffLine *row = new_row();  // grows the array; moved into place below
   memmove(lines_ + at + 1, lines_ + at, (num_lines_ - 1 - at) * sizeof(DiffLine *));
   lines_[at] = row;
-  set_side(row, false, name);
+  set_entry_side(row, false, name);
   mark_changed(at);
   widen(row);
 }

@@ -150,6 +150,9 @@ public:
   // with its control characters escaped.
   int load_trees(const char *left, const char *right);
   void add_entry(const char *name, bool left, bool right, bool changed);
+  // The rows of one directory's listing, "." and ".." among them, in byte
+  // order, on both sides and unchanged; 0, or why it cannot be listed.
+  int list_entries(const char *dir);
 
   // Reloading (DiffView_reload.cxx): the arguments of the last load are
   // remembered by it; reload runs it again with them, keeps the scroll

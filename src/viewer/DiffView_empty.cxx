@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/dirlist.h"
+#include "platform/openfile.h"
 #include "platform/process.h"
 #include "search/diffcommand.h"
 #include "toolkit/uihooks.h"
@@ -26,21 +27,13 @@ void alert_open(const char *path, const char *why) {
 }
 
 // The file to read beside the diff stream, or null after the alert; the
-// null device reads as an empty file.  Nothing that is not a regular file
-// is read, and the open does not wait for a writer.
+// null device reads as an empty file, and nothing else that is not a
+// regular file is read.
 FILE *open_side(const char *path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat st;
-  const char *why = 0;
-  if (fd < 0 || fstat(fd, &st) != 0) why = strerror(errno);
-  else if (S_ISDIR(st.st_mode)) why = strerror(EISDIR);
-  else if (!S_ISREG(st.st_mode) && !DiffView::null_device(path)) why = "Not a regular file";
-  FILE *f = why ? 0 : fdopen(fd, "r");
-  if (!f && !why) why = strerror(errno);
-  if (why) {
-    if (fd >= 0) close(fd);
-    alert_open(path, why);
-  }
+  if (DiffView::null_device(path)) return fopen("/dev/null", "re");
+  const char *why;
+  FILE *f = platform::open_regular(path, 1 << 16, &why);
+  if (!f) alert_open(path, why);
   return f;
 }
 
@@ -71,11 +64,9 @@ int DiffView::load_own(const char *path, const char *path2) {
 // file (or nothing) read beside it.  Two empty sides give no rows.
 int DiffView::load_empty_side(const char *path, const char *path2) {
   clear();
-  for (const char *p : {path, path2})
-    if (!null_device(p) && platform::path_kind(p) == platform::KIND_OTHER) {
-      alert_open(p, "Not a regular file");
-      return 0;
-    }
+  FILE *left = open_side(path);  // tried first, so that it is named first
+  if (!left) return 0;
+  fclose(left);
   FILE *right = open_side(path2);
   if (!right) return 0;
   std::vector<std::string> words = unified_diff_words(path, path2);

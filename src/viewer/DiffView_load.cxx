@@ -5,6 +5,7 @@
 
 #include "platform/dirlist.h"
 #include "platform/openfile.h"
+#include "search/diffcommand.h"
 #include "platform/process.h"
 #include "toolkit/uihooks.h"
 #include "viewer/vc/vcprobe.h"
@@ -68,8 +69,8 @@ struct LineBuf {
 struct Plan {
   const char *argv[12];
   int argc = 0;
-  std::string composed;  // a directory joined with a base name, never cut
-                         // (a cut path would name another file)
+  std::vector<std::string> words;  // diff's command, its paths never cut
+                                   // (a cut path would name another file)
   bool directory = false;
   const char *second = 0;  // the right-hand file, or the directory to list
   vc::Job vc;              // a version-control view
@@ -112,29 +113,15 @@ void alert_open(const char *path, int err) { alert_open(path, strerror(err)); }
 // diff ran but could not compare: exit status 2, or killed by a signal.
 bool comparison_failed(int status) { return status == 2 || status < 0; }
 
-// Two paths that are not a revision: diff on the pair, or on a file and its
-// namesake inside the other side's directory.
+// Two paths that are not a revision nor two directories: diff -u on the
+// pair, or on a file and its namesake inside the other side's directory.
 void choose_pair(const char *path, const char *path2, Plan *plan) {
   bool d1 = is_dir(path), d2 = is_dir(path2);
-  plan->directory = d1 && d2;
-  plan->add("diff");
-  plan->add(plan->directory ? "-q" : "-u");
-  plan->add("--");
-  if (d1 && !d2) {
-    plan->composed = join(path, base_name(path2));
-    plan->add(plan->composed.c_str());
-    plan->add(path2);
-    plan->second = path2;
-  } else if (!d1 && d2) {
-    plan->composed = join(path2, base_name(path));
-    plan->add(path);
-    plan->add(plan->composed.c_str());
-    plan->second = plan->composed.c_str();
-  } else {
-    plan->add(path);
-    plan->add(path2);
-    plan->second = path2;
-  }
+  std::string a = d1 && !d2 ? join(path, base_name(path2)) : path;
+  std::string b = !d1 && d2 ? join(path2, base_name(path)) : path2;
+  plan->words = unified_diff_words(a, b);
+  for (const std::string &w : plan->words) plan->add(w.c_str());
+  plan->second = plan->words.back().c_str();
 }
 
 // A working copy of cvs, subversion or git against a revision, the working
@@ -493,15 +480,7 @@ int load_file(DiffView &v, platform::Reader *diff, const char *const argv[],
 // Directory mode: the whole listing of dir first, then the diff stream.
 int load_directory(DiffView &v, platform::Reader *diff, const char *const argv[],
                    const char *path, const char *dir) {
-  const char *ls_argv[] = {"ls", "-a1", "--", dir, 0};
-  platform::Reader ls;
-  int err = 0;
-  if (!platform::spawn_reader(ls_argv, true, &ls)) {
-    err = errno;
-  } else {
-    v.read_listing(ls.out);
-    if (platform::finish_reader(&ls) != 0) err = platform::dir_error(dir);  // why ls gave up
-  }
+  int err = v.list_entries(dir);
   if (err) {
     platform::finish_reader(diff);
     v.clear();

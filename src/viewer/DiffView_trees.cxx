@@ -5,6 +5,7 @@
 // below are marked.
 #include "viewer/DiffView.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -56,6 +57,19 @@ void DiffView::add_entry(const char *name, bool left, bool right, bool changed) 
     set_entry_side(row, true, name);
   }
   finish_row(row, changed);
+}
+
+int DiffView::list_entries(const char *dir) {
+  std::vector<platform::DirEntry> entries;
+  platform::DirId id;
+  if (!platform::list_dir(dir, &entries, &id)) return errno ? errno : EIO;
+  for (const char *dot : {".", ".."}) entries.push_back(platform::DirEntry{dot, platform::KIND_DIR});
+  std::sort(entries.begin(), entries.end(),
+            [](const platform::DirEntry &a, const platform::DirEntry &b) {
+              return strcmp(a.name.c_str(), b.name.c_str()) < 0;
+            });
+  for (const platform::DirEntry &e : entries) add_entry(e.name.c_str(), true, true, false);
+  return 0;
 }
 
 int DiffView::load_trees(const char *left, const char *right) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// DiffView::load end to end with the real diff and ls: file pairs, a file
+// DiffView::load end to end with the real diff: file pairs, a file
 // beside a directory, two directories (also under an Italian locale), the
 // measurement, and the failures reported through the alert seam.  Every
 // test ends with no child left.

@@ -140,4 +140,25 @@ TEST_F(Trees, NamesWithControlCharactersAreOneRowEachShownEscaped) {
   free(text);
 }
 
+// A version-control directory view is listed the same way: one row per
+// name, shown escaped, an entry deleted since the revision among them.
+TEST_F(Trees, AVersionControlListingKeepsNamesWhole) {
+  std::string repo = at("repo");
+  scratch::make_dir(repo);
+  put("repo/new\nline", "one\n");
+  put("repo/gone\tfile", "g\n");
+  put("repo/plain", "p\n");
+  ASSERT_EQ(scratch::run({"git", "init", "-q"}, repo), 0);
+  ASSERT_EQ(scratch::run({"git", "add", "."}, repo), 0);
+  ASSERT_EQ(scratch::run({"git", "-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qm", "c"},
+                         repo), 0);
+  put("repo/new\nline", "two\n");
+  remove(at("repo/gone\tfile").c_str());
+  ASSERT_EQ(view.load(repo.c_str(), ":"), 1);
+  EXPECT_EQ(rows(), (Rows{".|.", "..|..", ".git|.git", "gone\tfile|~|*", "new$line|new$line|*",
+                          "plain|plain"}));
+  EXPECT_STREQ(view.line(3)->left_text, "gone\\tfile");
+  EXPECT_STREQ(view.line(4)->right_text, "new\\nline");
+}
+
 } // namespace
