@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
+#include "search/printable.h"
 #include "viewer/DiffView.h"
 
 namespace fuzz {
@@ -56,9 +59,13 @@ void check_side(DiffView &view, const char *raw, const char *text, int row) {
   if (!raw) return;
   FUZZ_CHECK(strlen(text) <= 2047, row);
   FUZZ_CHECK(!strchr(text, '\t') && !strchr(text, '\n'), row);
+  // A text line as read, or a directory entry's name shown escaped.
+  std::string keep;
   char *expanded = view.expand_tabs(raw);
-  FUZZ_CHECK(strcmp(expanded, text) == 0, row);
+  char *escaped = view.expand_tabs(printable(raw, &keep));
+  FUZZ_CHECK(strcmp(expanded, text) == 0 || strcmp(escaped, text) == 0, row);
   free(expanded);
+  free(escaped);
   FUZZ_CHECK(length(text) <= view.max_width(), row);
 }
 

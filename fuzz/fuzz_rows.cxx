@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "search/printable.h"
 #include "viewer/DiffView.h"
 #include "fuzz_common.h"
 
@@ -63,6 +64,12 @@ std::string expanded(const std::string &s, int tabwidth) {
 struct Side {
   bool present = false;
   std::string raw;
+  bool escaped = false;  // a directory entry's name, shown with its controls escaped
+
+  std::string shown() const {
+    std::string keep;
+    return escaped ? printable(raw.c_str(), &keep) : raw;
+  }
 };
 
 struct Row {
@@ -78,7 +85,7 @@ struct Model {
   bool directory = false;
   int tabwidth = 8;
 
-  int len(const Side &s) const { return s.present ? (int)expanded(s.raw, tabwidth).size() : 0; }
+  int len(const Side &s) const { return s.present ? (int)expanded(s.shown(), tabwidth).size() : 0; }
 
   void widen(const Row &r) { max_width = std::max({max_width, len(r.left), len(r.right)}); }
 
@@ -89,7 +96,7 @@ struct Model {
     if (!r.left.present) { r.end = lr; return; }
     if (!r.right.present) { r.end = ll; return; }
     if (directory) { r.end = std::max(ll, lr); return; }
-    std::string a = expanded(r.left.raw, tabwidth), b = expanded(r.right.raw, tabwidth);
+    std::string a = expanded(r.left.shown(), tabwidth), b = expanded(r.right.shown(), tabwidth);
     int s = 0;
     while (s < ll && s < lr && a[s] == b[s]) s++;
     r.start = s;
@@ -132,6 +139,7 @@ struct Model {
     Row r;
     r.left.present = true;
     r.left.raw = name;
+    r.left.escaped = true;
     rows.insert(rows.begin() + at, r);
     mark_changed((int)at);
     widen(rows[at]);

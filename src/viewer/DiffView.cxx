@@ -244,7 +244,7 @@ void DiffView::insert_left_only(const char *name) {
   int at = 0;
   while (at < num_lines_ && !(lines_[at]->right_raw && strcmp(lines_[at]->right_raw, name) > 0))
     at++;
-  if (at == num_lines_) { add_line(name, 0, true, -1); return; }
+  if (at == num_lines_) { add_entry(name, true, false, true); return; }
   DiffLine *row = new_row();  // grows the array; moved into place below
   memmove(lines_ + at + 1, lines_ + at, (num_lines_ - 1 - at) * sizeof(DiffLine *));
   lines_[at] = row;

@@ -127,7 +127,7 @@ public:
   void drop_left(int row);                // the row loses its left side
   void mark_changed(int row);             // whole longer text marked
   void mark_entry(const char *name, bool right_only);
-  void insert_left_only(const char *name); // in name order, changed
+  void insert_left_only(const char *name); // in name order, changed, shown escaped
 
   // Loading (DiffView_load.cxx).  The readers work on any pair of streams.
   int load(const char *path, const char *path2);

@@ -9,6 +9,9 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <stdio.h>
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +198,20 @@ TEST_F(Walk, AnEntryThatVanishedKeepsTheParent) {
   EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Unable to open \"" + a +
                                                     "/f15\":\n\nNo such file or directory"});
   EXPECT_EQ(win->walk->depth(), 1u);
+  // A FIFO made since: never waited on, and the view comes back as it was.
+  hooks::alerts.clear();
+  ASSERT_EQ(mkfifo((a + "/pipe").c_str(), 0600), 0);
+  view()->topline(120);
+  select("f16");
+  remove((a + "/f16").c_str());
+  ASSERT_EQ(rename((a + "/pipe").c_str(), (a + "/f16").c_str()), 0);
+  press(FL_Enter);
+  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Unable to open \"" + a +
+                                                    "/f16\":\n\nNot a regular file"});
+  EXPECT_EQ(win->walk->depth(), 1u);
+  EXPECT_STREQ(win->label(), "d1 -vs- d2");
+  EXPECT_EQ(view()->topline(), 120);
+  EXPECT_EQ(rows()[view()->select_start()], "f16|f16|*");
 }
 
 // F5 loads the view on screen again, at its level of the walk.
