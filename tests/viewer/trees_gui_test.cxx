@@ -7,6 +7,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +139,19 @@ TEST_F(Trees, NamesWithControlCharactersAreOneRowEachShownEscaped) {
   char *text = view.selection();
   EXPECT_STREQ(text, "new\nline\nonly\nleft\n");
   free(text);
+}
+
+// 100,000 entries in one directory against an empty one: one row each, in
+// byte order, every one on the left only.
+TEST_F(Trees, AHundredThousandEntries) {
+  scratch::make_dir(at("a"));
+  scratch::make_dir(at("b"));
+  for (int i = 0; i < 100000; i++) put("a/e" + std::to_string(i), "");
+  ASSERT_EQ(view.load(at("a").c_str(), at("b").c_str()), 1);
+  ASSERT_EQ(view.num_lines(), 100002);
+  for (int i = 3; i < view.num_lines(); i++)
+    ASSERT_LT(strcmp(view.line(i - 1)->left_raw, view.line(i)->left_raw), 0) << i;
+  EXPECT_TRUE(view.line(2)->changed && !view.line(2)->right_raw);
 }
 
 // A version-control directory view is listed the same way: one row per
