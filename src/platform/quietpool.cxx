@@ -2,8 +2,8 @@
 // Helper processes for quiet children.  A helper is a fork of this process
 // that keeps only its socket, reads one request per message (a tag, for a
 // comparison first the two files, then the argument vector), starts the
-// child with spawn_quiet unless the files hold the same bytes, waits for it
-// and answers with the outcome.
+// child with spawn_quiet unless the files are two regular files (decided by
+// their bytes), waits for it and answers with the outcome.
 #include "platform/quietpool.h"
 
 #include <errno.h>
@@ -68,7 +68,10 @@ Result answer(const std::vector<char> &msg, std::vector<const char *> *parts) {
   for (size_t i = 0; i < msg.size(); i += strlen(&msg[i]) + 1) parts->push_back(&msg[i]);
   size_t first = (*parts)[0][0] == TAG_SAME ? 3 : 1;
   if (parts->size() <= first) return Result{QuietPool::NOT_STARTED, EINVAL};
-  if (first == 3 && same_bytes((*parts)[1], (*parts)[2])) return Result{0, 0};
+  if (first == 3) {  // two readable regular files are decided by their bytes
+    Bytes bytes = compare_bytes((*parts)[1], (*parts)[2]);
+    if (bytes != BYTES_UNKNOWN) return Result{bytes == BYTES_SAME ? 0 : 1, 0};
+  }
   parts->push_back(0);
   pid_t pid = spawn_quiet(parts->data() + first);
   if (pid < 0) return Result{QuietPool::NOT_STARTED, errno};

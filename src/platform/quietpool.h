@@ -2,7 +2,7 @@
 // Quiet children side by side: a few helper processes, each of which starts
 // one quiet child at a time (as spawn_quiet does) and reports how it ended,
 // holding its next requests meanwhile; asked to, it first compares two
-// files and needs no child when their bytes are equal.  A start costs this process a message instead of the
+// files and needs no child when both are regular files.  A start costs this process a message instead of the
 // wait for the child's exec, so many children can run at once from one
 // thread.
 #ifndef TREVALO_PLATFORM_QUIETPOOL_H
@@ -40,8 +40,9 @@ public:
 
   // Hands argv to a helper, making one if needed: an idle one first, else
   // one whose child runs.  With same_a and same_b, the helper first
-  // compares those two files (same_bytes) and, when their bytes are equal,
-  // reports 0 without starting argv.  Returns the number of the request,
+  // compares those two files (compare_bytes) and, when they are two
+  // readable regular files, reports 0 (the same bytes) or 1 without
+  // starting argv.  Returns the number of the request,
   // or -1 with errno set: EBUSY when there is no room, otherwise why no
   // helper could be made.  A helper that cannot be made leaves the pool
   // as wide as the helpers it has.

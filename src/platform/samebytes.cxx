@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 enum { BLOCK = 64 * 1024 };
-char block_a[BLOCK], block_b[BLOCK];
+thread_local char block_a[BLOCK], block_b[BLOCK];
 
 // Reads up to BLOCK bytes, fewer only at the end of the file; -1 on error.
 ssize_t read_block(int fd, char *buf) {
@@ -29,16 +29,18 @@ ssize_t read_block(int fd, char *buf) {
   return (ssize_t)got;
 }
 
-bool regular_same_size(const struct stat &sa, const struct stat &sb) {
-  return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_size == sb.st_size;
+bool both_regular(const struct stat &sa, const struct stat &sb) {
+  return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode);
 }
 
-// Both descriptors to their ends, block by block.
-bool same_contents(int fa, int fb) {
+// Both descriptors to their ends, block by block; a read that fails leaves
+// the answer open.
+Bytes same_contents(int fa, int fb) {
   for (;;) {
     ssize_t na = read_block(fa, block_a), nb = read_block(fb, block_b);
-    if (na < 0 || na != nb || memcmp(block_a, block_b, na) != 0) return false;
-    if (na < BLOCK) return true;
+    if (na < 0 || nb < 0) return BYTES_UNKNOWN;
+    if (na != nb || memcmp(block_a, block_b, na) != 0) return BYTES_DIFFER;
+    if (na < BLOCK) return BYTES_SAME;
   }
 }
 
@@ -48,20 +50,28 @@ int open_plain(const char *path) {
   return open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
+Bytes compare_open(int fa, int fb) {
+  struct stat sa, sb;
+  if (fstat(fa, &sa) != 0 || fstat(fb, &sb) != 0 || !both_regular(sa, sb)) return BYTES_UNKNOWN;
+  if (sa.st_size != sb.st_size) return BYTES_DIFFER;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return BYTES_SAME;
+  return same_contents(fa, fb);
+}
+
 } // namespace
 
-bool same_bytes(const char *a, const char *b) {
+Bytes compare_bytes(const char *a, const char *b) {
   struct stat sa, sb;
-  if (stat(a, &sa) != 0 || stat(b, &sb) != 0 || !regular_same_size(sa, sb)) return false;
+  if (stat(a, &sa) != 0 || stat(b, &sb) != 0 || !both_regular(sa, sb)) return BYTES_UNKNOWN;
   int fa = open_plain(a);
-  if (fa < 0) return false;
+  if (fa < 0) return BYTES_UNKNOWN;
   int fb = open_plain(b);
-  bool same = false;
-  if (fb >= 0 && fstat(fa, &sa) == 0 && fstat(fb, &sb) == 0 && regular_same_size(sa, sb))
-    same = (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) || same_contents(fa, fb);
+  Bytes bytes = fb < 0 ? BYTES_UNKNOWN : compare_open(fa, fb);
   if (fb >= 0) close(fb);
   close(fa);
-  return same;
+  return bytes;
 }
+
+bool same_bytes(const char *a, const char *b) { return compare_bytes(a, b) == BYTES_SAME; }
 
 } // namespace platform

@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Whether two files hold the same bytes, found out without starting a
-// program: the cheap answer for pairs that any diff would call identical.
+// program: the answer for pairs of regular files that any diff would give.
 #ifndef TREVALO_PLATFORM_SAMEBYTES_H
 #define TREVALO_PLATFORM_SAMEBYTES_H
 
 namespace platform {
 
-// True when a and b (links followed) are two regular files of the same size
-// whose bytes are equal.  False for anything else: files that differ, a
-// path that is not a regular file, one that cannot be read.  Only the first
-// answer is certain; a false leaves the pair to a real comparison.  Uses
-// buffers of its own: one caller at a time.
+// What the bytes of two paths say about them.
+enum Bytes {
+  BYTES_SAME,     // two readable regular files with equal bytes
+  BYTES_DIFFER,   // two readable regular files whose sizes or bytes differ
+  BYTES_UNKNOWN   // anything else: not two regular files, or one unreadable
+};
+
+// Compares a and b (links followed).  Files of different sizes are opened
+// but never read; a FIFO or a device is never opened.  Buffers of its own
+// per thread: threads may call it side by side.
+Bytes compare_bytes(const char *a, const char *b);
+
+// True when compare_bytes says BYTES_SAME.
 bool same_bytes(const char *a, const char *b);
 
 } // namespace platform

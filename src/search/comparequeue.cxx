@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The comparison queue: jobs in the order asked for; each runs through a
 // pool of helpers (or right here, one at a time), and outcomes are handed to
-// AddFound strictly from the front of the queue.  Two regular files with
-// the same bytes are identical without a child; diff decides every other
-// pair.  When no child can be had for lack of resources, the queue waits
+// AddFound strictly from the front of the queue.  Two readable regular
+// files are decided by their bytes without a child; diff decides every
+// other pair.  When no child can be had for lack of resources, the queue waits
 // for its running ones and goes on with fewer.
 #include "search/comparequeue.h"
 
@@ -31,6 +31,7 @@ struct Job {
   std::string name, dir, rel;  // the copy, as AddFound takes it
   long request;                // its number in the pool, -1 for none
   int status;                  // WAITING, PENDING, NOT_STARTED or the exit status
+  bool unlisted;               // identical and never listed: counted, not kept
 };
 
 std::deque<Job> jobs;
@@ -65,7 +66,8 @@ void record_front() {
   while (!jobs.empty() && jobs.front().status != PENDING && jobs.front().status != WAITING) {
     const Job &j = jobs.front();
     if (j.status == platform::QuietPool::NOT_STARTED) diff_missing();
-    fiAry[j.record]->AddFound(j.name.c_str(), j.dir.c_str(), j.rel.c_str(), j.status == 0);
+    if (!j.unlisted)
+      fiAry[j.record]->AddFound(j.name.c_str(), j.dir.c_str(), j.rel.c_str(), j.status == 0);
     progressCompared++;
     jobs.pop_front();
   }
@@ -87,10 +89,12 @@ void settle(Job &j, int status, int err) {
   supplied();
 }
 
-// Compares right here, as the one-at-a-time walk does: the bytes, then diff.
+// Compares right here, as the one-at-a-time walk does: the bytes of two
+// regular files, diff for anything else.
 void run_here(Job &j, const char *const argv[]) {
-  if (platform::same_bytes(argv[3], argv[4])) {
-    j.status = 0;
+  platform::Bytes bytes = platform::compare_bytes(argv[3], argv[4]);
+  if (bytes != platform::BYTES_UNKNOWN) {
+    j.status = bytes == platform::BYTES_SAME ? 0 : NOT_SAME;
     return;
   }
   pid_t pid = platform::spawn_quiet(argv);
@@ -176,8 +180,22 @@ void comparequeue_add(int k, const std::string &second, const std::string &first
                       const std::string &name, const std::string &dir, const std::string &rel,
                       bool other) {
   if (!other && !pool && wanted_width() > 1) pool = new platform::QuietPool(wanted_width());
-  jobs.push_back(Job{k, second, first, name, dir, rel, -1, other ? (int)NOT_SAME : (int)WAITING});
+  jobs.push_back(
+      Job{k, second, first, name, dir, rel, -1, other ? (int)NOT_SAME : (int)WAITING, false});
   if (!other) waiting++;
+  advance(false);
+}
+
+void comparequeue_decided(int k, const std::string &name, const std::string &dir,
+                          const std::string &rel, bool same) {
+  bool unlisted = same && onlydiff;
+  if (jobs.empty()) {  // nothing before it: recorded now
+    if (!unlisted) fiAry[k]->AddFound(name.c_str(), dir.c_str(), rel.c_str(), same);
+    progressCompared++;
+    return;
+  }
+  jobs.push_back(Job{k, std::string(), std::string(), name, dir, rel, -1, same ? 0 : (int)NOT_SAME,
+                     unlisted});
   advance(false);
 }
 

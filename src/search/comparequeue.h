@@ -10,8 +10,8 @@
 
 // Compares the second-tree file second with the first-tree file first and
 // has record k of the file table receive the copy (name, dir, rel) with the
-// outcome: identical when both are regular files with the same bytes,
-// otherwise what `diff -q` says.  other: one of the two is neither a
+// outcome: for two readable regular files whether their bytes are the
+// same, otherwise what `diff -q` says.  other: one of the two is neither a
 // regular file nor a directory and must not be read; the copy is recorded
 // as not identical.  A diff that cannot be started ends the program after
 // an alert, once every earlier outcome is recorded; a child that cannot be
@@ -19,6 +19,13 @@
 void comparequeue_add(int k, const std::string &second, const std::string &first,
                       const std::string &name, const std::string &dir, const std::string &rel,
                       bool other);
+
+// Has record k receive the copy (name, dir, rel) with an outcome already
+// known, in its place among the comparisons asked for.  An identical copy
+// that the listing leaves out (only differing copies listed) is counted
+// and not kept.
+void comparequeue_decided(int k, const std::string &name, const std::string &dir,
+                          const std::string &rel, bool same);
 
 // Waits for every comparison asked for and records it: the file table is
 // then what the one-at-a-time walk would have made of it so far.

@@ -13,6 +13,7 @@
 #include "search/FileInfo.h"
 #include "search/comparequeue.h"
 #include "search/fileindex.h"
+#include "search/libraryscan.h"
 #include "platform/dirlist.h"
 #include "search/printable.h"
 #include "search/searchprogress.h"
@@ -72,6 +73,7 @@ unsigned searchRuns = 0;
 struct Pass {
   unsigned run;
   std::vector<platform::DirId> open;
+  LibraryScan *library;  // library mode's comparing pass by content keys, or null
 };
 
 bool is_open(const Pass &pass, const platform::DirId &id) {
@@ -103,10 +105,15 @@ void collect_file(const std::string &name, const std::string &path, const std::s
 }
 
 // False when no record matches the entry.
-bool compare_file(const platform::DirEntry &e, const std::string &path, const std::string &rel) {
+bool compare_file(const platform::DirEntry &e, const std::string &path, const std::string &rel,
+                  Pass &pass) {
   std::vector<int> matches;
   fileindex_lookup(e.name.c_str(), rel.c_str(), &matches);
   if (matches.empty()) return false;
+  if (pass.library) {  // decided once the walk is over
+    pass.library->note(e.name, path, rel, matches);
+    return false;
+  }
   std::string second = path + "/" + e.name;
   for (int k : matches) {
     std::string first = std::string(fiAry[k]->dir) + "/" + fiAry[k]->name;
@@ -148,7 +155,7 @@ bool walk_entry(const platform::DirEntry &e, const std::string &path, bool subdi
     return walk(path + "/" + e.name, subdirs, rel + e.name + "/", collect, pass);
   progressFiles++;
   if (collect) collect_file(e.name, path, rel);
-  else if (compare_file(e, path, rel)) progress_after_comparing();
+  else if (compare_file(e, path, rel, pass)) progress_after_comparing();
   return true;
 }
 
@@ -176,9 +183,12 @@ int passDepth = 0;  // passes running, more than one when started inside a walk
 } // namespace
 
 void scandir(const char *path, bool subdirs, const char *relprefix, bool collect) {
-  Pass pass{searchRuns, {}};
+  LibraryScan library;
+  bool by_keys = !collect && !projmode;
+  Pass pass{searchRuns, {}, by_keys ? &library : 0};
   passDepth++;
-  walk(path, subdirs, relprefix, collect, pass);
+  if (walk(path, subdirs, relprefix, collect, pass) && by_keys)
+    library.finish([&pass] { return let_events_run(pass); });
   comparequeue_finish();
   if (--passDepth == 0) comparequeue_stop();
 }

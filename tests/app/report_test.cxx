@@ -89,7 +89,9 @@ TEST_F(ReportTest, ArgumentVectors) {
     {{"--all", "{A}/none", "{B}/none"}, {},
      {"trevalo: Errore apertura directory {A}/none", "trevalo: Errore apertura directory {B}/none"},
      2},
-    {{"{A}", "{B}"}, {}, {"trevalo: Esecuzione fallita Comando diff non disponibile"}, 2, true},
+    // (regular files are decided by their bytes; two directories by diff)
+    {{"--no-subdirs", "{A}", "{B}"}, {}, {"trevalo: Esecuzione fallita Comando diff non disponibile"},
+     2, true},
     // What a report cannot be asked for.
     {{"{A}"}, {}, {"trevalo: --print needs two paths"}, 2},
     {{"", "{B}"}, {}, {"trevalo: --print needs two paths"}, 2},

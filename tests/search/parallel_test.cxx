@@ -162,7 +162,7 @@ Reference one_diff_per_pair() {
     for (int j = 0; j < fiAry[i]->foundCount; j++) {
       std::string second = std::string(fiAry[i]->foundDir[j]) + "/" + fiAry[i]->foundName[j];
       std::string first = std::string(fiAry[i]->dir) + "/" + fiAry[i]->name;
-      if (!trees::same_regular_files(second, first)) ref.calls.insert({"-q", "--", second, first});
+      if (!trees::bytes_decide(second, first)) ref.calls.insert({"-q", "--", second, first});
       if (neither_file_nor_dir(second) || neither_file_nor_dir(first)) {
         ref.calls.erase({"-q", "--", second, first});  // never read, not identical
         ref.outcomes += '!';
@@ -235,7 +235,7 @@ TEST_F(ParallelTest, RandomTreesGiveWhatOneDiffPerPairGives) {
 }
 
 TEST_F(ParallelTest, ComparisonsRunSideBySideWithinAndAcrossDirectories) {
-  // Equal sizes, other bytes: each pair needs its diff.
+  // Second-tree files that are links to nothing: each pair needs its diff.
   struct Layout {
     const char *what;
     const char *dir;  // "%" for a directory per file
@@ -247,7 +247,7 @@ TEST_F(ParallelTest, ComparisonsRunSideBySideWithinAndAcrossDirectories) {
       std::string dir = l.dir;
       if (dir.find('%') != std::string::npos) dir.replace(dir.find('%'), 1, std::to_string(f));
       ta.push_back(dir + "f" + std::to_string(f) + "=x\n");
-      tb.push_back(dir + "f" + std::to_string(f) + "=y\n");
+      tb.push_back(dir + "f" + std::to_string(f) + "->nowhere");
     }
     ra.build(ta);
     rb.build(tb);
@@ -302,6 +302,7 @@ TEST_F(ParallelTest, AHelperDyingMidComparisonLeavesThePairNotIdentical) {
   // A diff that calls every pair identical, slowly: only a death can make
   // the pair it runs for differ.  Two helpers for four pairs a directory:
   // the one killed holds a pair it has not begun, which must run elsewhere.
+  // The second tree's files are links to nothing, so that diff decides.
   trees::TempDir bin, started;
   started_dir = started.path();
   {
@@ -315,7 +316,7 @@ TEST_F(ParallelTest, AHelperDyingMidComparisonLeavesThePairNotIdentical) {
   for (const char *d : {"d1/", "d2/"})
     for (const char *f : {"f", "g", "h", "i"}) {
       ta.push_back(d + std::string(f) + "=aaaa");
-      tb.push_back(d + std::string(f) + "=bbbb");
+      tb.push_back(d + std::string(f) + "->nowhere");
     }
   a.build(ta);
   b.build(tb);
@@ -348,9 +349,10 @@ TEST_F(ParallelTest, StartsFailingForLackOfResourcesWaitAndGoOn) {
   std::vector<std::string> ta, tb;
   for (int d = 0; d < 4; d++)
     for (int f = 0; f < 6; f++) {
-      std::string name = "d" + std::to_string(d) + "/f" + std::to_string(f) + "=";
-      ta.push_back(name + std::to_string(f % 3) + "\n");
-      tb.push_back(name + std::to_string((d + f) % 3) + "\n");
+      // Copies with the same bytes, or links to nothing that diff decides.
+      std::string name = "d" + std::to_string(d) + "/f" + std::to_string(f);
+      ta.push_back(name + "=" + std::to_string(f % 3) + "\n");
+      tb.push_back(name + ((d + f) % 3 == f % 3 ? "=" + std::to_string(f % 3) + "\n" : "->nowhere"));
     }
   a.build(ta);
   b.build(tb);

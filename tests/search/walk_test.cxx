@@ -57,7 +57,7 @@ protected:
     std::vector<std::string> out;
     for (const std::string &p : pairs) {
       size_t sp = p.find(' ');
-      if (!trees::same_regular_files(b / p.substr(2, sp - 2), a / p.substr(sp + 3)))
+      if (!trees::bytes_decide(b / p.substr(2, sp - 2), a / p.substr(sp + 3)))
         out.push_back(p);
     }
     return out;
@@ -315,8 +315,8 @@ int note_files() {
 }
 
 TEST_F(WalkTest, EventsAlsoRunWithinADirectoryOnceTimeHasPassed) {
-  // The first tree: 200 files in big/; the second: 10 files in few/, which
-  // either match records or not.
+  // The first tree: 200 files in big/; the second, walked in project mode:
+  // 10 files in big/ that match records, or in few/ that match none.
   struct {
     long long step;  // each read of the clock this many ms after the one before
     bool matching;
@@ -324,9 +324,10 @@ TEST_F(WalkTest, EventsAlsoRunWithinADirectoryOnceTimeHasPassed) {
   } cases[] = {
     {0, true, false, false},   // no time passes: checks at directory starts only
     {10, false, true, false},  // 16 entries between reads, 160 between checks
-    {50, false, true, false},  // few/ is too small to read the clock at all...
+    {50, false, true, false},  // the small directory is too small to read the clock at all...
     {50, true, true, true},    // ...unless its entries start comparisons
   };
+  search.proj = true;
   std::vector<std::string> big;
   for (int f = 0; f < 200; f++) big.push_back("big/f" + std::to_string(f) + "=1");
   a.build(big);
@@ -335,13 +336,13 @@ TEST_F(WalkTest, EventsAlsoRunWithinADirectoryOnceTimeHasPassed) {
   for (const auto &c : cases) {
     trees::TempDir second;
     for (int f = 0; f < 10; f++)
-      second.build({"few/" + std::string(c.matching ? "f" : "g") + std::to_string(f) + "=1"});
+      second.build({std::string(c.matching ? "big/f" : "few/g") + std::to_string(f) + "=1"});
     search.second = second.path();
     clock_step = c.step;
     files_at_check.clear();
     progressFiles = 0;
     trees::run(search);
-    // The starts: the first root, big/, the second root, few/.
+    // The starts: the first root, big/, the second root, its directory.
     std::vector<long> starts = {0, 0, 200, 200};
     int big_checks = 0, few_checks = 0;
     for (long f : files_at_check) {
@@ -444,7 +445,7 @@ TEST_F(WalkTest, LinksToSiblingsAreWalkedOnEveryPath) {
         tree.push_back(d + l + "->../d" + std::to_string(i + 1));
   }
   a.build(tree);
-  b.build({"f2=y\n"});  // the same size, other bytes: diff decides it
+  b.build({"f2->nowhere"});  // a link to nothing: diff decides it
   trees::run(search);
   std::map<std::string, int> records;
   for (int i = 0; i < fiAryCount; i++) records[fiAry[i]->name]++;
@@ -458,14 +459,14 @@ TEST_F(WalkTest, PathsLongerThanTheDisplayLimitReachDiffWhole) {
   std::string deep;
   for (int i = 0; i < 15; i++) deep += std::string(199, 'a' + i) + "/";
   a.build({deep + "a.c=same\n", deep + "b.c=1\n"});
-  b.build({deep + "a.c=same\n", deep + "b.c=2\n"});
+  b.build({deep + "a.c=same\n", deep + "b.c->nowhere"});  // diff decides the link
   search.proj = true;
   trees::run(search);
   EXPECT_EQ(sorted(trees::dump_table()), sorted(deep + "a.c =" + deep + "a.c\n" + deep +
                                                 "b.c !" + deep + "b.c\n"));
   EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "");
   auto c = fake.calls();
-  ASSERT_EQ(c.size(), 1u);  // a.c holds the same bytes on both sides: no diff
+  ASSERT_EQ(c.size(), 1u);  // a.c: two regular files, decided by their bytes
   EXPECT_GT(c[0][2].size(), 3000u);
   EXPECT_EQ(c[0][2].substr(0, b.path().size() + 1 + deep.size()), b.path() + "/" + deep);
 }
@@ -473,7 +474,7 @@ TEST_F(WalkTest, PathsLongerThanTheDisplayLimitReachDiffWhole) {
 TEST_F(WalkTest, PathsThatLookLikeOptionsStayPaths) {
   // Roots typed relative to the working directory, beginning with '-'.
   trees::TempDir cwd;
-  cwd.build({"-a/-r=1\n", "-b/-r=2\n", "-a/-q=1\n", "-b/-q=1\n"});
+  cwd.build({"-a/-r=1\n", "-b/-r->nowhere", "-a/-q=1\n", "-b/-q=1\n"});
   char old[4096];
   ASSERT_TRUE(getcwd(old, sizeof old));
   ASSERT_EQ(chdir(cwd.path().c_str()), 0);
@@ -484,7 +485,7 @@ TEST_F(WalkTest, PathsThatLookLikeOptionsStayPaths) {
   EXPECT_EQ(sorted(trees::dump_table()), "-q =-q\n-r !-r\n");
   auto c = fake.call_set();
   EXPECT_EQ(c.count({"-q", "--", "-b/-r", "-a/-r"}), 1u);
-  EXPECT_EQ(c.size(), 1u);  // -q holds the same bytes on both sides: no diff
+  EXPECT_EQ(c.size(), 1u);  // -q: two regular files, decided by their bytes
 }
 
 TEST_F(WalkTest, AwkwardNamesAreWalkedAndComparedWhole) {
@@ -554,10 +555,10 @@ protected:
 
 TEST_F(ExitTest, MissingDiffEndsTheProgramAtTheFirstMatch) {
   a.build({"a.c=1\n", "b.c=1\n", "c.c=1\n", "p=1\n"});
-  b.build({"a.c=1\n", "b.c=2\n", "c.c=3\n", "p|"});
-  // Neither the FIFO pair nor a.c, with the same bytes on both sides, needs
-  // a diff: each is recorded when the listing meets it before the first
-  // pair that does.
+  b.build({"a.c=1\n", "b.c->nowhere", "c.c->nowhere", "p|"});
+  // Neither the FIFO pair nor a.c, two regular files, needs a diff: each is
+  // recorded when the listing meets it before the first pair that does (a
+  // link to nothing).
   std::vector<std::string> names = readdir_names(b.path());
   auto at = [&](const std::string &n) {
     return std::find(names.begin(), names.end(), n) - names.begin();
@@ -594,13 +595,13 @@ std::vector<std::string> serial_pairs(const trees::FakeDiff &fake) {
 }
 
 TEST_F(ExitTest, DiffVanishingMidWalkStopsAtTheFirstPairThatCannotStart) {
-  // Every pair differs, each needs a diff.
+  // Every pair needs a diff: the second tree's files are links to nothing.
   std::vector<std::string> ta, tb;
   for (int d = 0; d < 4; d++)
     for (int f = 0; f < 8; f++) {
-      std::string name = "d" + std::to_string(d) + "/f" + std::to_string(f) + "=";
-      ta.push_back(name + std::to_string((d + f) % 3) + "\n");
-      tb.push_back(name + std::to_string(3 + (d + f) % 3) + "\n");
+      std::string name = "d" + std::to_string(d) + "/f" + std::to_string(f);
+      ta.push_back(name + "=" + std::to_string((d + f) % 3) + "\n");
+      tb.push_back(name + "->nowhere");
     }
   a.build(ta);
   b.build(tb);

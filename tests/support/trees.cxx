@@ -228,10 +228,11 @@ std::string slurp(const std::string &path) {
   return s.str();
 }
 
-bool same_regular_files(const std::string &p, const std::string &q) {
+bool bytes_decide(const std::string &p, const std::string &q) {
   namespace fs = std::filesystem;
   std::error_code e;  // a link that never resolves is no regular file
-  return fs::is_regular_file(p, e) && fs::is_regular_file(q, e) && slurp(p) == slurp(q);
+  return fs::is_regular_file(p, e) && fs::is_regular_file(q, e) &&
+         access(p.c_str(), R_OK) == 0 && access(q.c_str(), R_OK) == 0;
 }
 
 void SearchTest::SetUp() {

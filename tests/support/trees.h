@@ -118,9 +118,9 @@ std::vector<std::string> sorted(std::vector<std::string> v);
 // Reads a whole file.
 std::string slurp(const std::string &path);
 
-// True when p and q (links followed) are regular files with the same bytes:
-// a pair that is identical without a diff.
-bool same_regular_files(const std::string &p, const std::string &q);
+// True when p and q (links followed) are regular files that can be read:
+// a pair decided by its bytes, without a diff.
+bool bytes_decide(const std::string &p, const std::string &q);
 
 } // namespace trees
 

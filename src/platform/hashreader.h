@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A file read once from start to end and hashed on the way (XXH3, 128
+// bits), in a block of memory whatever its size.
+#ifndef TREVALO_PLATFORM_HASHREADER_H
+#define TREVALO_PLATFORM_HASHREADER_H
+
+namespace platform {
+
+struct Hash128 {
+  unsigned long long low, high;
+  bool operator==(const Hash128 &o) const { return low == o.low && high == o.high; }
+};
+
+enum HashRead {
+  HASH_READ,     // read whole, *hash holds its hash
+  HASH_CHANGED,  // not a regular file of the expected size any more, or it
+                 // grew or shrank while it was read
+  HASH_FAILED    // could not be opened or read
+};
+
+// Reads the regular file path, which the walk saw with size bytes, and
+// hashes its contents.  Never blocks on a FIFO or a device put in its
+// place.  Buffers of its own per thread.
+HashRead hash_file(const char *path, long long size, Hash128 *hash);
+
+} // namespace platform
+
+#endif

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The content keys of a search: a look at each file, the hashing of the
+// files whose size occurs in a pair, and the confirmation of equal keys by
+// bytes, each step side by side over the processors.
+#include "search/contentkeys.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "platform/samebytes.h"
+#include "platform/sidebyside.h"
+
+bool contentkeysCollide = false;
+
+int ContentKeys::add(const std::string &path, int side) {
+  files_.emplace_back();
+  files_.back().path = path;
+  files_.back().side = side != 0;
+  return (int)files_.size() - 1;
+}
+
+// Opened without blocking, so that what became a FIFO is not waited for;
+// a FIFO or a device seen by stat is never opened at all.
+void ContentKeys::look_at(File &f) {
+  struct stat st;
+  if (stat(f.path.c_str(), &st) != 0) {
+    f.kind = K_MISSING;
+  } else if (S_ISDIR(st.st_mode)) {
+    f.kind = K_DIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    f.kind = K_OTHER;
+  } else {
+    int fd = open(f.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    f.kind = fd < 0 ? K_UNREADABLE : K_REGULAR;
+    if (fd >= 0) close(fd);
+    f.size = st.st_size;
+  }
+}
+
+bool ContentKeys::look(int width, const std::function<bool()> &poll) {
+  return platform::side_by_side(
+      files_.size(), width, [this](size_t i) { look_at(files_[i]); }, poll);
+}
+
+void ContentKeys::want(int a, int b) {
+  File &fa = files_[a], &fb = files_[b];
+  if (comparable(fa) && comparable(fb) && fa.size == fb.size) fa.wanted = fb.wanted = true;
+}
+
+void ContentKeys::read_one(File &f) {
+  switch (platform::hash_file(f.path.c_str(), f.size, &f.hash)) {
+  case platform::HASH_READ: f.state = READ; break;
+  case platform::HASH_CHANGED: f.state = READ_CHANGED; break;
+  case platform::HASH_FAILED: f.state = READ_FAILED; break;
+  }
+  if (contentkeysCollide) f.hash = platform::Hash128{0, 0};
+}
+
+bool ContentKeys::key(int width, const std::function<bool()> &poll) {
+  std::vector<int> wanted;
+  for (size_t i = 0; i < files_.size(); i++)
+    if (files_[i].wanted && files_[i].state == NOT_READ) wanted.push_back((int)i);
+  bool going = platform::side_by_side(
+      wanted.size(), width, [&](size_t i) { read_one(files_[wanted[i]]); }, poll);
+  read_ += (long)wanted.size();
+  return going && confirm(width, poll);
+}
+
+namespace {
+
+// A member of a class against its first: the same bytes or not (a member
+// or a first that vanished in between counts as not).
+enum Check : unsigned char { UNCHECKED, CONFIRMED, REFUTED };
+
+} // namespace
+
+// Classes of equal keys in order of size and hash, the members of each in
+// the order they were added; each member of a class that holds files of
+// both sides is compared with the class's first.
+bool ContentKeys::confirm(int width, const std::function<bool()> &poll) {
+  std::vector<int> order;
+  for (size_t i = 0; i < files_.size(); i++)
+    if (files_[i].state == READ) {
+      files_[i].same_as = (int)i;
+      order.push_back((int)i);
+    }
+  auto key_of = [this](int i) {
+    const File &f = files_[i];
+    return std::make_tuple(f.size, f.hash.low, f.hash.high, i);
+  };
+  std::sort(order.begin(), order.end(), [&](int x, int y) { return key_of(x) < key_of(y); });
+  std::vector<std::pair<int, int> > checks;  // member, first of its class
+  std::vector<std::pair<size_t, size_t> > classes;  // [begin, end) in order
+  for (size_t begin = 0, end; begin < order.size(); begin = end) {
+    const File &first = files_[order[begin]];
+    bool sides[2] = {false, false};
+    for (end = begin; end < order.size() && files_[order[end]].size == first.size &&
+                      files_[order[end]].hash == first.hash;
+         end++)
+      sides[files_[order[end]].side] = true;
+    if (!sides[0] || !sides[1]) continue;  // no pair within: nothing to confirm
+    classes.emplace_back(begin, end);
+    for (size_t m = begin + 1; m < end; m++) checks.emplace_back(order[m], order[begin]);
+  }
+  std::vector<Check> outcome(checks.size(), UNCHECKED);
+  bool going = platform::side_by_side(
+      checks.size(), width,
+      [&](size_t i) {
+        bool same = platform::compare_bytes(files_[checks[i].first].path.c_str(),
+                                            files_[checks[i].second].path.c_str()) ==
+                    platform::BYTES_SAME;
+        outcome[i] = same ? CONFIRMED : REFUTED;
+      },
+      poll);
+  if (!going) return false;
+  std::vector<int> refuted;
+  size_t c = 0;
+  for (const auto &cls : classes) {
+    refuted.clear();
+    for (size_t m = cls.first + 1; m < cls.second; m++, c++) {
+      File &f = files_[checks[c].first];
+      if (outcome[c] == CONFIRMED) f.same_as = checks[c].second;
+      else refuted.push_back(checks[c].first);
+    }
+    settle_unconfirmed(refuted);
+  }
+  return true;
+}
+
+// Members whose key matched the first's but not its bytes: each is the
+// same as an earlier one of them whose bytes it holds, or a class of its own.
+void ContentKeys::settle_unconfirmed(const std::vector<int> &members) {
+  std::vector<int> firsts;
+  for (int m : members) {
+    File &f = files_[m];
+    for (int r : firsts) {
+      platform::Bytes b = platform::compare_bytes(f.path.c_str(), files_[r].path.c_str());
+      if (b == platform::BYTES_SAME) {  // else it stays a class of its own
+        f.same_as = r;
+        break;
+      }
+    }
+    if (f.same_as == m) firsts.push_back(m);
+  }
+}
+
+ContentKeys::Outcome ContentKeys::decide(int a, int b) const {
+  const File &fa = files_[a], &fb = files_[b];
+  if (fa.kind == K_OTHER || fb.kind == K_OTHER) return OTHER;
+  if (!comparable(fa) || !comparable(fb)) return ASK_DIFF;
+  if (fa.size != fb.size) return DIFFER;
+  if (fa.state == READ_CHANGED || fb.state == READ_CHANGED) return CHANGED;
+  if (fa.state != READ || fb.state != READ) return ASK_DIFF;
+  return fa.same_as == fb.same_as ? SAME : DIFFER;
+}

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Content keys: each file of a search looked at once, read at most once
+// and known by its size and a 128-bit hash; files with equal keys are
+// confirmed equal by their bytes, so that no hash collision makes two
+// different files the same.
+#ifndef TREVALO_CONTENTKEYS_H
+#define TREVALO_CONTENTKEYS_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/hashreader.h"
+
+// Test hook: every hash made is this one, so that files of one size collide.
+extern bool contentkeysCollide;
+
+class ContentKeys {
+public:
+  // How a pair of files is decided.
+  enum Outcome {
+    SAME,      // two regular files with the same bytes
+    DIFFER,    // two regular files whose sizes or bytes differ
+    CHANGED,   // one changed size or vanished between the walk and its reading
+    ASK_DIFF,  // not two readable regular files: diff decides
+    OTHER      // a FIFO, a device or a socket: never opened
+  };
+
+  // A file of side 0 or 1 by its path; returns its number.
+  int add(const std::string &path, int side);
+
+  // Finds out what each file added is (kind, size, whether it can be
+  // opened), side by side on width threads.  poll as for key.
+  bool look(int width, const std::function<bool()> &poll);
+
+  // The pair a, b will be decided: two regular files of one size need keys.
+  void want(int a, int b);
+
+  // Reads and hashes every file wanted, side by side on width threads,
+  // then confirms each class of equal keys that holds files of both sides
+  // by the bytes of each member against the class's first.  poll is
+  // called on this thread meanwhile; false from it stops the work and
+  // makes the result false.
+  bool key(int width, const std::function<bool()> &poll);
+
+  // The pair a, b once key has run.
+  Outcome decide(int a, int b) const;
+
+  // Files read for their keys so far.
+  long files_read() const { return read_; }
+
+private:
+  enum Kind : unsigned char { K_UNSEEN, K_REGULAR, K_UNREADABLE, K_DIR, K_OTHER, K_MISSING };
+  enum State : unsigned char { NOT_READ, READ, READ_CHANGED, READ_FAILED };
+  struct File {
+    std::string path;
+    long long size = -1;
+    Kind kind = K_UNSEEN;
+    State state = NOT_READ;
+    bool side = false;
+    bool wanted = false;
+    platform::Hash128 hash{0, 0};
+    int same_as = -1;  // the file whose bytes it holds: itself unless confirmed
+  };
+  std::vector<File> files_;
+  long read_ = 0;
+
+  void look_at(File &f);
+  void read_one(File &f);
+  bool confirm(int width, const std::function<bool()> &poll);
+  void settle_unconfirmed(const std::vector<int> &members);
+  bool comparable(const File &f) const { return f.kind == K_REGULAR; }
+};
+
+#endif
