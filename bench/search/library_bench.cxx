@@ -3,9 +3,10 @@
 // pairs beside the same files under unique names, the project report beside
 // diff -rq, the window's library search beside its report, and many files of
 // one name; all in one run on the same trees, each figure the median of three.
-// The window case needs a display: run it as  tests/xrun build/bench/library_bench
+// The window case (windowsearch_bench) needs a display: run it as
+//   tests/xrun build/bench/library_bench
 // Usage: library_bench [--work DIR] [--binary PATH] [--keep]
-#include <FL/Fl.H>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "app/UImain.h"
 #include "platform/process.h"
 #include "platform/quietpool.h"
 #include "search/search.h"
@@ -146,36 +146,29 @@ bool make_one_name(const std::string &root) {
   return true;
 }
 
-// The window's library search of a, b in a child of its own; wall seconds.
+// The window's library search of a, b: windowsearch_bench beside this
+// program, which prints its wall seconds on standard output.
 Measure window_once(void *arg) {
-  const std::string *ab = static_cast<const std::string *>(arg);
-  int fds[2];
+  const std::vector<std::string> &args = *static_cast<std::vector<std::string> *>(arg);
   Measure m;
-  if (pipe(fds) < 0) return m;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) < 0) return m;
   pid_t pid = fork();
   if (pid == 0) {
-    close(fds[0]);
-    UI = new UImain();
-    UI->make_window();
-    for (int i = 0; i < 20; i++) Fl::check();
-    UI->finput->value(ab[0].c_str());
-    UI->foutput->value(ab[1].c_str());
-    UI->cOnlyDiff->value(0);  // every pair listed, as --all
-    static_cast<Fl_Button *>(UI->bProject->parent()->child(0))->setonly();
-    double t0 = now();
-    fillfilelist();
-    Fl::check();  // the list drawn
-    double wall = now() - t0;
-    if (write(fds[1], &wall, sizeof wall) != (ssize_t)sizeof wall) _exit(1);
-    _exit(0);
+    dup2(fds[1], 1);
+    const char *argv[] = {args[0].c_str(), args[1].c_str(), args[2].c_str(), 0};
+    execv(argv[0], const_cast<char *const *>(argv));
+    _exit(127);
   }
   close(fds[1]);
-  if (read(fds[0], &m.wall, sizeof m.wall) != (ssize_t)sizeof m.wall) m.wall = -1;
+  char buf[64] = "";
+  ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
   close(fds[0]);
+  m.wall = n > 0 ? atof(buf) : -1;
   rusage ru;
   int status;
-  while (wait4(pid, &status, 0, &ru) < 0) {}
-  m.peak_mb = ru.ru_maxrss / 1024.0;
+  while (pid > 0 && wait4(pid, &status, 0, &ru) < 0) {}
+  if (pid > 0) m.peak_mb = ru.ru_maxrss / 1024.0;
   return m;
 }
 
@@ -242,8 +235,8 @@ int main(int argc, char **argv) {
 
   if (getenv("DISPLAY")) {
     printf("\nthe window's library search of the first case, every pair listed\n");
-    std::string ab[2] = {lib + "/a", lib + "/b"};
-    Measure w = median(window_once, ab);
+    std::vector<std::string> args = {own_dir() + "/windowsearch_bench", lib + "/a", lib + "/b"};
+    Measure w = median(window_once, &args);
     row("main window, library mode, all listed", w);
     row("trevalo --print --library --all", l);
     goal("window / --print", w.wall / l.wall, 2);

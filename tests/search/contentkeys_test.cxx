@@ -18,7 +18,7 @@
 #include "search/FileInfo.h"
 #include "search/contentkeys.h"
 #include "search/search.h"
-#include "support/hooks.h"
+#include "support/searchlog.h"
 #include "support/scratch.h"
 #include "support/trees.h"
 
@@ -77,7 +77,7 @@ protected:
   trees::FakeDiff fake;
   void SetUp() override {
     trees::SearchTest::SetUp();
-    hooks::pump = [] { return 1; };  // a window stays open
+    searchlog::pump = [] { return 1; };  // a window stays open
     onlydiff = false;
   }
   void TearDown() override {
@@ -129,7 +129,7 @@ TEST_F(ContentKeysTest, EveryPairAsCmpSaysWithKeysTrueOrColliding) {
       }
     }
   EXPECT_TRUE(fake.calls().empty());
-  EXPECT_TRUE(hooks::alerts.empty());
+  EXPECT_TRUE(searchlog::alerts.empty());
 }
 
 TEST_F(ContentKeysTest, RegularPairsNeedNoDiffWhateverTheirBytes) {
