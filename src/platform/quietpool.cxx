@@ -70,7 +70,7 @@ Result answer(const std::vector<char> &msg, std::vector<const char *> *parts) {
   if (parts->size() <= first) return Result{QuietPool::NOT_STARTED, EINVAL};
   if (first == 3) {  // two readable regular files are decided by their bytes
     Bytes bytes = compare_bytes((*parts)[1], (*parts)[2]);
-    if (bytes != BYTES_UNKNOWN) return Result{bytes == BYTES_SAME ? 0 : 1, 0};
+    if (bytes != BYTES_UNKNOWN) return Result{bytes == BYTES_SAME ? 0 : 1, 0};  // specials too
   }
   parts->push_back(0);
   pid_t pid = spawn_quiet(parts->data() + first);

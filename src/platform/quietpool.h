@@ -42,7 +42,7 @@ public:
   // one whose child runs.  With same_a and same_b, the helper first
   // compares those two files (compare_bytes) and, when they are two
   // readable regular files, reports 0 (the same bytes) or 1 without
-  // starting argv.  Returns the number of the request,
+  // starting argv; 1 too when one is a FIFO, a device or a socket.  Returns the number of the request,
   // or -1 with errno set: EBUSY when there is no room, otherwise why no
   // helper could be made.  A helper that cannot be made leaves the pool
   // as wide as the helpers it has.

@@ -29,8 +29,16 @@ ssize_t read_block(int fd, char *buf) {
   return (ssize_t)got;
 }
 
-bool both_regular(const struct stat &sa, const struct stat &sb) {
-  return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode);
+bool special(const struct stat &st) {
+  return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ||
+         S_ISSOCK(st.st_mode);
+}
+
+// What the kinds alone say: BYTES_SAME when the contents must decide.
+Bytes by_kinds(const struct stat &sa, const struct stat &sb) {
+  if (special(sa) || special(sb)) return BYTES_SPECIAL;
+  if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode)) return BYTES_UNKNOWN;
+  return BYTES_SAME;
 }
 
 // Both descriptors to their ends, block by block; a read that fails leaves
@@ -52,7 +60,9 @@ int open_plain(const char *path) {
 
 Bytes compare_open(int fa, int fb) {
   struct stat sa, sb;
-  if (fstat(fa, &sa) != 0 || fstat(fb, &sb) != 0 || !both_regular(sa, sb)) return BYTES_UNKNOWN;
+  if (fstat(fa, &sa) != 0 || fstat(fb, &sb) != 0) return BYTES_UNKNOWN;
+  Bytes kinds = by_kinds(sa, sb);  // either may have been replaced since
+  if (kinds != BYTES_SAME) return kinds;
   if (sa.st_size != sb.st_size) return BYTES_DIFFER;
   if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return BYTES_SAME;
   return same_contents(fa, fb);
@@ -62,7 +72,9 @@ Bytes compare_open(int fa, int fb) {
 
 Bytes compare_bytes(const char *a, const char *b) {
   struct stat sa, sb;
-  if (stat(a, &sa) != 0 || stat(b, &sb) != 0 || !both_regular(sa, sb)) return BYTES_UNKNOWN;
+  if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return BYTES_UNKNOWN;
+  Bytes kinds = by_kinds(sa, sb);
+  if (kinds != BYTES_SAME) return kinds;
   int fa = open_plain(a);
   if (fa < 0) return BYTES_UNKNOWN;
   int fb = open_plain(b);

@@ -10,7 +10,8 @@ namespace platform {
 enum Bytes {
   BYTES_SAME,     // two readable regular files with equal bytes
   BYTES_DIFFER,   // two readable regular files whose sizes or bytes differ
-  BYTES_UNKNOWN   // anything else: not two regular files, or one unreadable
+  BYTES_SPECIAL,  // one is a FIFO, a device or a socket: never the same
+  BYTES_UNKNOWN   // anything else: a directory, a link to nothing, one unreadable
 };
 
 // Compares a and b (links followed).  Files of different sizes are opened

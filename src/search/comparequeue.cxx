@@ -94,7 +94,7 @@ void settle(Job &j, int status, int err) {
 void run_here(Job &j, const char *const argv[]) {
   platform::Bytes bytes = platform::compare_bytes(argv[3], argv[4]);
   if (bytes != platform::BYTES_UNKNOWN) {
-    j.status = bytes == platform::BYTES_SAME ? 0 : NOT_SAME;
+    j.status = bytes == platform::BYTES_SAME ? 0 : NOT_SAME;  // specials too
     return;
   }
   pid_t pid = platform::spawn_quiet(argv);

@@ -117,9 +117,9 @@ bool compare_file(const platform::DirEntry &e, const std::string &path, const st
   std::string second = path + "/" + e.name;
   for (int k : matches) {
     std::string first = std::string(fiAry[k]->dir) + "/" + fiAry[k]->name;
-    // diff would block reading a FIFO or a device: such a pair is not identical.
-    bool other = e.kind == platform::KIND_OTHER ||
-                 platform::path_kind(first) == platform::KIND_OTHER;
+    // diff would block reading a FIFO or a device: such a pair is not
+    // identical.  The byte comparison finds out the first file's kind.
+    bool other = e.kind == platform::KIND_OTHER;
     comparequeue_add(k, second, first, e.name, path, rel, other);
   }
   return true;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The byte comparison that spares a diff: certain only when it says "the
-// same"; every doubt (a difference anywhere, something that is not a
-// regular file, something unreadable) leaves the pair to diff.
+// The byte comparison that spares a diff: the same or not for two readable
+// regular files, never the same for a FIFO or a device, which it never
+// opens; every other doubt (a directory, a link to nothing, something
+// unreadable) leaves the pair to diff.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,7 +27,7 @@ std::string changed(std::string s, size_t at) {
   return s;
 }
 
-TEST(SameBytes, OnlyEqualRegularFilesAreTheSame) {
+TEST(SameBytes, RegularFilesAreTheSameOrDifferByTheirBytes) {
   const size_t block = 64 * 1024;
   struct Case {
     const char *what;
@@ -53,14 +54,15 @@ TEST(SameBytes, OnlyEqualRegularFilesAreTheSame) {
     SCOPED_TRACE(c.what);
     scratch::write(dir + "/a", c.a);
     scratch::write(dir + "/b", c.b);
-    EXPECT_EQ(platform::same_bytes((dir + "/a").c_str(), (dir + "/b").c_str()), c.same);
-    EXPECT_EQ(platform::same_bytes((dir + "/b").c_str(), (dir + "/a").c_str()), c.same);
+    platform::Bytes want = c.same ? platform::BYTES_SAME : platform::BYTES_DIFFER;
+    EXPECT_EQ(platform::compare_bytes((dir + "/a").c_str(), (dir + "/b").c_str()), want);
+    EXPECT_EQ(platform::compare_bytes((dir + "/b").c_str(), (dir + "/a").c_str()), want);
   }
   scratch::remove_tree(dir);
 }
 
-// Links are followed; anything but two regular files is left to diff, and
-// a FIFO is never waited on.
+// Links are followed; a FIFO or a device is never opened and never the
+// same; anything else but two readable regular files is left to diff.
 TEST(SameBytes, WhatIsNotTwoRegularFilesIsLeftToDiff) {
   std::string dir = scratch::make_dir();
   scratch::write(dir + "/f", "same\n");
@@ -71,23 +73,29 @@ TEST(SameBytes, WhatIsNotTwoRegularFilesIsLeftToDiff) {
   ASSERT_EQ(symlink("nowhere", (dir + "/dangling").c_str()), 0);
   ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo((dir + "/fifo2").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir + "/zero").c_str()), 0);  // would never end
+  using platform::BYTES_SAME;
+  using platform::BYTES_SPECIAL;
+  using platform::BYTES_UNKNOWN;
   struct Case {
     const char *a, *b;
-    bool same;
+    platform::Bytes bytes;
   } cases[] = {
-      {"f", "g", true},         {"link", "g", true},
-      {"f", "f", true},         {"d", "e", false},
-      {"dangling", "dangling", false}, {"f", "missing", false},
-      {"fifo", "fifo2", false}, {"fifo", "fifo", false},
-      {"f", "d", false},
+      {"f", "g", BYTES_SAME},           {"link", "g", BYTES_SAME},
+      {"f", "f", BYTES_SAME},           {"d", "e", BYTES_UNKNOWN},
+      {"dangling", "dangling", BYTES_UNKNOWN}, {"f", "missing", BYTES_UNKNOWN},
+      {"fifo", "fifo2", BYTES_SPECIAL}, {"fifo", "fifo", BYTES_SPECIAL},
+      {"f", "fifo", BYTES_SPECIAL},     {"zero", "f", BYTES_SPECIAL},
+      {"f", "d", BYTES_UNKNOWN},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.a) + " " + c.b);
-    EXPECT_EQ(platform::same_bytes((dir + "/" + c.a).c_str(), (dir + "/" + c.b).c_str()), c.same);
+    EXPECT_EQ(platform::compare_bytes((dir + "/" + c.a).c_str(), (dir + "/" + c.b).c_str()),
+              c.bytes);
   }
   if (geteuid() != 0) {  // root reads every file
     chmod((dir + "/g").c_str(), 0);
-    EXPECT_FALSE(platform::same_bytes((dir + "/f").c_str(), (dir + "/g").c_str()));
+    EXPECT_EQ(platform::compare_bytes((dir + "/f").c_str(), (dir + "/g").c_str()), BYTES_UNKNOWN);
   }
   scratch::remove_tree(dir);
 }

@@ -150,13 +150,20 @@ TEST_F(ContentKeysTest, IdenticalCopiesNeverListedAreNotKept) {
   EXPECT_EQ(progressCompared, 5);
 }
 
-// Things that must not be opened: a FIFO would block, /dev/zero would never
-// end.  Both are decided as before, not identical without a diff.
+// Things that must not be opened, on either side and in both modes: a FIFO
+// would block, /dev/zero would never end.  Not identical, without a diff.
 TEST_F(ContentKeysTest, FifosAndDevicesAreNeverOpened) {
-  a.build({"p|", "z=zero\n", "n=1\n"});
-  b.build({"p|", "z->/dev/zero", "n=1\n", "d/p=1\n"});
-  trees::run(search);
-  EXPECT_EQ(table_pairs(), (std::multiset<std::string>{"p ! p", "p ! d/p", "z ! z", "n = n"}));
+  a.build({"p|", "z=zero\n", "n=1\n", "q->/dev/zero"});
+  b.build({"p|", "z->/dev/zero", "n=1\n", "d/p=1\n", "q=1\n"});
+  for (bool proj : {false, true})
+    for (int jobs : {1, 4}) {
+      search.proj = proj;
+      diffJobs = jobs;
+      trees::run(search);
+      std::multiset<std::string> want{"p ! p", "z ! z", "n = n", "q ! q"};
+      if (!proj) want.insert("p ! d/p");
+      EXPECT_EQ(table_pairs(), want) << proj << " " << jobs;
+    }
   EXPECT_TRUE(fake.calls().empty());
 }
 
