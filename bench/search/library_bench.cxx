@@ -2,7 +2,7 @@
 // Library mode by content keys on generated trees: the report of 200,000
 // pairs beside the same files under unique names, the project report beside
 // diff -rq, the window's library search beside its report, and many files of
-// one name; all in one run on the same trees, each figure the median of three.
+// one name; all in one run on the same trees, each figure the median of five.
 // The window case (windowsearch_bench) needs a display: run it as
 //   tests/xrun build/bench/library_bench
 // Usage: library_bench [--work DIR] [--binary PATH] [--keep]
@@ -37,6 +37,7 @@ double now() {
 
 struct Measure {
   double wall = 0, peak_mb = 0;
+  double best = 0;  // the fastest of the runs, where wall is their median
 };
 
 // Runs argv with standard output on /dev/null (standard error kept).
@@ -59,13 +60,14 @@ Measure run_once(std::vector<std::string> args) {
   return m;
 }
 
-// The median of three runs after one that warms the caches.
+// The median of five runs after one that warms the caches, and the best.
 Measure median(Measure (*once)(void *), void *arg) {
   once(arg);
   std::vector<Measure> m;
-  for (int i = 0; i < 3; i++) m.push_back(once(arg));
+  for (int i = 0; i < 5; i++) m.push_back(once(arg));
   std::sort(m.begin(), m.end(), [](const Measure &x, const Measure &y) { return x.wall < y.wall; });
-  return m[1];
+  m[2].best = m[0].wall;
+  return m[2];
 }
 
 Measure run_args(void *arg) { return run_once(*static_cast<std::vector<std::string> *>(arg)); }
@@ -173,12 +175,24 @@ Measure window_once(void *arg) {
 }
 
 void row(const char *what, const Measure &m) {
-  printf("  %-58s %8.3f s %8.1f MB\n", what, m.wall, m.peak_mb);
+  printf("  %-58s %7.3f s (best %.3f) %7.1f MB\n", what, m.wall, m.best, m.peak_mb);
 }
 
-void goal(const char *what, double ratio, double limit) {
-  printf("  %s = %.2f (goal at most %.1f): %s\n", what, ratio, limit,
-         ratio <= limit ? "met" : "NOT met");
+// The goal on the medians; the ratio of the best runs beside it.
+void goal(const char *what, const Measure &ours, const Measure &peer, double limit) {
+  double ratio = ours.wall / peer.wall;
+  printf("  %s = %.2f, best runs %.2f (goal at most %.1f): %s\n", what, ratio,
+         ours.best / peer.best, limit, ratio <= limit ? "met" : "NOT met");
+}
+
+std::string load_average() {
+  char buf[128] = "?\n";
+  FILE *f = fopen("/proc/loadavg", "r");
+  if (f) {
+    if (!fgets(buf, sizeof buf, f)) strcpy(buf, "?\n");
+    fclose(f);
+  }
+  return buf;
 }
 
 std::string own_dir() {
@@ -217,21 +231,22 @@ int main(int argc, char **argv) {
   if (!std::filesystem::exists(uniq + "/a") && !make_library(uniq, true)) return 1;
   if (!std::filesystem::exists(proj + "/a") && !make_project(proj)) return 1;
   if (!std::filesystem::exists(one + "/a") && !make_one_name(one)) return 1;
-  printf("online processors: %d\n", platform::online_processors());
+  printf("online processors: %d; load average: %s", platform::online_processors(),
+         load_average().c_str());
 
   printf("\nlibrary mode, 4,000 files of 1-8 KB per tree, 80 names in 50 directories\n");
   Measure l = median_of({binary, "--print", "--library", "--all", lib + "/a", lib + "/b"});
   Measure u = median_of({binary, "--print", "--library", "--all", uniq + "/a", uniq + "/b"});
   row("trevalo --print --library --all (200,000 pairs)", l);
   row("the same files under unique names (4,000 pairs)", u);
-  goal("200,000 pairs / 4,000 pairs", l.wall / u.wall, 5);
+  goal("200,000 pairs / 4,000 pairs", l, u, 5);
 
   printf("\nproject mode, 10,000 files of 1-8 KB per tree, half the copies differing\n");
   Measure p = median_of({binary, "--print", "--project", proj + "/a", proj + "/b"});
   Measure rq = median_of({"diff", "-rq", "--", proj + "/a", proj + "/b"});
   row("trevalo --print --project", p);
   row("diff -rq", rq);
-  goal("trevalo / diff -rq", p.wall / rq.wall, 1.0);
+  goal("trevalo / diff -rq", p, rq, 1.0);
 
   if (getenv("DISPLAY")) {
     printf("\nthe window's library search of the first case, every pair listed\n");
@@ -239,7 +254,7 @@ int main(int argc, char **argv) {
     Measure w = median(window_once, &args);
     row("main window, library mode, all listed", w);
     row("trevalo --print --library --all", l);
-    goal("window / --print", w.wall / l.wall, 2);
+    goal("window / --print", w, l, 2);
   } else {
     printf("\n(no display: the window's case is left out; run under tests/xrun)\n");
   }
@@ -247,6 +262,7 @@ int main(int argc, char **argv) {
   printf("\none name: 20 first-tree files, 100,000 of that name in the second tree\n");
   Measure o = median_of({binary, "--print", "--library", one + "/a", one + "/b"});
   row("trevalo --print --library (2,000,000 pairs, 2,000 listed)", o);
+  printf("\nload average at the end: %s", load_average().c_str());
   if (!keep) std::filesystem::remove_all(work);
   return 0;
 }
