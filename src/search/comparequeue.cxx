@@ -92,7 +92,8 @@ void settle(Job &j, int status, int err) {
 // Compares right here, as the one-at-a-time walk does: the bytes of two
 // regular files, diff for anything else.
 void run_here(Job &j, const char *const argv[]) {
-  platform::Bytes bytes = platform::compare_bytes(argv[3], argv[4]);
+  platform::Bytes bytes = bytesDecide ? platform::compare_bytes(argv[3], argv[4])
+                                      : platform::BYTES_UNKNOWN;
   if (bytes != platform::BYTES_UNKNOWN) {
     j.status = bytes == platform::BYTES_SAME ? 0 : NOT_SAME;  // specials too
     return;
@@ -109,7 +110,7 @@ void start(Job &j) {
   waiting--;
   j.status = PENDING;
   if (pool) {
-    j.request = pool->start(argv, argv[3], argv[4]);
+    j.request = pool->start(argv, bytesDecide ? argv[3] : 0, bytesDecide ? argv[4] : 0);
     if (j.request >= 0) return;
     if (pool->running() > 0) {  // no helper to be had: as a child that could not start
       settle(j, platform::QuietPool::NOT_STARTED, EAGAIN);

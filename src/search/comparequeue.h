@@ -11,7 +11,8 @@
 // Compares the second-tree file second with the first-tree file first and
 // has record k of the file table receive the copy (name, dir, rel) with the
 // outcome: for two readable regular files whether their bytes are the
-// same, otherwise what `diff -q` says.  other: one of the two is known to
+// same (unless a diff option is given: bytesDecide), otherwise what
+// `diff -q` says.  other: one of the two is known to
 // be neither a regular file nor a directory and must not be read; the copy
 // is recorded as not identical, as it is when the byte comparison finds
 // such a file.  A diff that cannot be started ends the program after

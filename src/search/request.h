@@ -5,6 +5,7 @@
 #define TREVALO_REQUEST_H
 
 #include <string>
+#include <vector>
 
 struct SearchRequest {
   enum Mode { LIBRARY, PROJECT };
@@ -15,6 +16,9 @@ struct SearchRequest {
   bool nocase = false;           // names compare without regard to A-Z case
   bool onlydiff = true;          // list differing copies (and missing ones) only
   std::string filter;            // the filter text, as typed
+  // diff's own option words (such as "--ignore-all-space"); when any is
+  // given, diff decides every pair, never the bytes or the content keys.
+  std::vector<std::string> diff_options;
 };
 
 #endif

@@ -23,6 +23,7 @@ int fiAryCount = 0;
 bool projmode = false;
 bool nocase = false;
 bool onlydiff = false;
+bool bytesDecide = true;
 int *FileLine = 0;
 int *FoundLine = 0;
 int lineMapCount = 0;
@@ -118,8 +119,10 @@ bool compare_file(const platform::DirEntry &e, const std::string &path, const st
   for (int k : matches) {
     std::string first = std::string(fiAry[k]->dir) + "/" + fiAry[k]->name;
     // diff would block reading a FIFO or a device: such a pair is not
-    // identical.  The byte comparison finds out the first file's kind.
-    bool other = e.kind == platform::KIND_OTHER;
+    // identical.  The byte comparison finds out the first file's kind, when
+    // there is one.
+    bool other = e.kind == platform::KIND_OTHER ||
+                 (!bytesDecide && platform::path_kind(first) == platform::KIND_OTHER);
     comparequeue_add(k, second, first, e.name, path, rel, other);
   }
   return true;
@@ -184,7 +187,7 @@ int passDepth = 0;  // passes running, more than one when started inside a walk
 
 void scandir(const char *path, bool subdirs, const char *relprefix, bool collect) {
   LibraryScan library;
-  bool by_keys = !collect && !projmode;
+  bool by_keys = !collect && !projmode && bytesDecide;
   Pass pass{searchRuns, {}, by_keys ? &library : 0};
   passDepth++;
   if (walk(path, subdirs, relprefix, collect, pass) && by_keys)
@@ -211,6 +214,7 @@ bool run_search(const SearchRequest &req, ResultSink &sink) {
   onlydiff = req.onlydiff;
   nocase = req.nocase;
   projmode = req.mode == SearchRequest::PROJECT;
+  bytesDecide = req.diff_options.empty();
   comparequeue_finish();  // a walk this search interrupts records what it asked for
   clearfilelist();
   lineMapCount = 0;  // until the listing, no line opens a pair

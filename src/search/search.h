@@ -16,6 +16,7 @@ extern int fiAryCount;        // number of records in fiAry
 extern bool projmode;         // last search matched relative prefixes too
 extern bool nocase;           // last search compared names ignoring A-Z case
 extern bool onlydiff;         // last listing shows differing copies only
+extern bool bytesDecide;      // regular files decided by their bytes: no diff option given
 extern int *FileLine;         // row map: list line (1-based) -> index in fiAry
 extern int *FoundLine;        // row map: list line -> copy index, -1 for none
 extern int lineMapCount;      // list lines recorded in the row maps

@@ -82,6 +82,7 @@ protected:
   }
   void TearDown() override {
     contentkeysCollide = false;
+    bytesDecide = true;
     onlydiff = false;
     trees::SearchTest::TearDown();
   }
@@ -165,6 +166,27 @@ TEST_F(ContentKeysTest, FifosAndDevicesAreNeverOpened) {
       EXPECT_EQ(table_pairs(), want) << proj << " " << jobs;
     }
   EXPECT_TRUE(fake.calls().empty());
+}
+
+// An option that changes what diff compares: diff decides every pair in
+// both modes, regular files too; a FIFO on either side still never goes to it.
+TEST_F(ContentKeysTest, WithADiffOptionDiffDecidesEveryPair) {
+  a.build({"x=1\n", "d/x=1\n", "y=22\n", "p|", "q|"});
+  b.build({"x=2\n", "y=22\n", "p|", "q=1\n"});
+  bytesDecide = false;
+  for (bool proj : {false, true}) {
+    search.proj = proj;
+    trees::run(search);
+    std::multiset<std::string> want{"x ! x", "y = y", "p ! p", "q ! q"};
+    if (!proj) want.insert("d/x ! x");
+    EXPECT_EQ(table_pairs(), want) << proj;
+  }
+  bytesDecide = true;
+  auto c = fake.call_set();
+  EXPECT_EQ(c.count({"-q", "--", b / "x", a / "x"}), 2u);
+  EXPECT_EQ(c.count({"-q", "--", b / "x", a / "d/x"}), 1u);
+  EXPECT_EQ(c.count({"-q", "--", b / "y", a / "y"}), 2u);
+  EXPECT_EQ(c.size(), 5u);
 }
 
 // Links to nothing and directories taken as files are no regular files:
