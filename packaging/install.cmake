@@ -60,12 +60,13 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cvs, subversion, git")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # diff is run, never linked.  The libraries (FLTK, C, C++) come from the
-# binary itself where dpkg-shlibdeps can tell them, with their versions.
+# binary itself where dpkg-shlibdeps can tell them, with their versions
+# (xxhash among them).
 find_program(TREVALO_SHLIBDEPS dpkg-shlibdeps)
 if(TREVALO_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "diffutils")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfltk1.3, diffutils")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfltk1.3, libxxhash0, diffutils")
 endif()
 include(CPack)

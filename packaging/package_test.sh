@@ -30,7 +30,7 @@ has() { # LIST NAME
   tr ',' '\n' <<<"$1" | sed 's/^ *//; s/[ (].*//' | grep -qx "$2"
 }
 depends=$(field Depends) suggests=$(field Suggests)
-for p in libfltk1.3 diffutils; do has "$depends" "$p" || fail "Depends lacks $p: $depends"; done
+for p in libfltk1.3 libxxhash0 diffutils; do has "$depends" "$p" || fail "Depends lacks $p: $depends"; done
 for p in cvs subversion git; do has "$suggests" "$p" || fail "Suggests lacks $p: $suggests"; done
 for p in cvs subversion; do has "$depends" "$p" && fail "Depends names $p, which is only suggested"; done
 
