@@ -11,6 +11,7 @@
 #include "app/report.h"
 #include "app/startsettings.h"
 #include "toolkit/uihooks.h"
+#include "viewer/UIdiff.h"
 
 static const char kProgram[] = "trevalo";
 static const char kVersion[] = "1.6";
@@ -142,5 +143,6 @@ int main(int argc, char **argv) {
     }
   }
   uihooks.run();
-  return 0;
+  // The lone diff window whose comparison failed with an alert: status 2.
+  return cmd.compare && wDiff && wDiff->failed() ? 2 : 0;
 }

@@ -58,6 +58,7 @@ class DiffView : public Fl_Group {
   // is remembered as such.
   std::string source_[2];
   bool has_source_[2] = {false, false};
+  std::string title_note_;  // what the last load adds to the window's title
 
   DiffLine *new_row();
   void push_row(DiffLine *row);
@@ -177,6 +178,7 @@ public:
   const DiffLine *line(int i) const { return lines_[i]; }
   bool directory() const { return directory_; }
   void directory(bool d) { directory_ = d; }
+  const std::string &title_note() const { return title_note_; }
   const char *linefmt() const { return linefmt_; }
   int linenum_width() const { return linenum_width_; }
   int max_width() const { return max_width_; }

@@ -451,11 +451,13 @@ namespace {
 // File mode: the right-hand file beside the diff stream.  Two files that
 // diff takes for binary are not shown as lines of text.
 int load_file(DiffView &v, platform::Reader *diff, const char *const argv[],
-              const char *right_path) {
-  const char *why;
+              const char *right_path, const vc::FileSide &side) {
+  const char *why = "";
   // A directory cannot be read as lines, so it counts as a file that
   // cannot be opened; nor can anything else that is not a regular file.
-  FILE *right = platform::open_regular(right_path, kReadBuffer, &why);
+  // A version-control view may hold the working side in memory.
+  FILE *right = side.in_memory ? vc::side_stream(side)
+                               : platform::open_regular(right_path, kReadBuffer, &why);
   if (!right) {
     std::string reason = why;
     platform::finish_reader(diff);
@@ -507,6 +509,7 @@ void mark_changes(DiffView &v, const vc::Changes &changes) {
 int DiffView::load(const char *path, const char *path2) {
   remember_source(path, path2);
   clear();
+  title_note_.clear();
   if (!path) return 0;
   if (own_pair(path, path2)) return load_own(path, path2);
   Plan plan;
@@ -515,6 +518,7 @@ int DiffView::load(const char *path, const char *path2) {
   else choose_pair(path, path2, &plan);
   if (!found) {
     directory_ = plan.directory;  // a directory outside any working copy
+    if (path2) uihooks.alert(("Not a working copy: " + std::string(path)).c_str());
     return 0;
   }
   if (const char *special = special_operand(plan.argv)) {
@@ -530,9 +534,10 @@ int DiffView::load(const char *path, const char *path2) {
   }
   directory_ = plan.directory;
   int ok = directory_ ? load_directory(*this, &diff, plan.argv, path, plan.second)
-                      : load_file(*this, &diff, plan.argv, plan.second);
+                      : load_file(*this, &diff, plan.argv, plan.second, plan.vc.side());
   if (!ok) return 0;
   mark_changes(*this, plan.vc.changes());
+  title_note_ = plan.vc.side().note;
   measure();
   return 1;
 }

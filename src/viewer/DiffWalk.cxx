@@ -82,7 +82,7 @@ void DiffWalk::split_title(const std::string &title, std::string *left, std::str
 
 std::string DiffWalk::title() const {
   const Level &l = levels_.back();
-  return l.title[0] + kSeparator + l.title[1];
+  return l.title[0] + kSeparator + l.title[1] + view_->title_note();
 }
 
 int DiffWalk::load(const Level &l) {
@@ -104,8 +104,8 @@ void DiffWalk::restore(const Level &l) {
   view_->redraw();
 }
 
-void DiffWalk::start(const char *left, const char *right, const std::string &ltitle,
-                     const std::string &rtitle) {
+int DiffWalk::start(const char *left, const char *right, const std::string &ltitle,
+                    const std::string &rtitle) {
   Level l;
   l.path[0] = left ? left : "";
   l.has_right = right != 0;
@@ -114,7 +114,10 @@ void DiffWalk::start(const char *left, const char *right, const std::string &lti
   l.title[1] = rtitle;
   levels_.assign(1, l);
   show();
-  if (left) load(l);
+  if (!left) return 0;
+  int loaded = load(l);
+  show();  // with what the view adds to the title
+  return loaded;
 }
 
 // The level below for the entry name, present on the sides given.  A

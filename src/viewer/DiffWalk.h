@@ -29,8 +29,9 @@ public:
 
   // Loads the first view of the window: left against right (null for a
   // version-control view without a revision), titled "LEFT -vs- RIGHT"
-  // from the two sides.
-  void start(const char *left, const char *right, const std::string &ltitle,
+  // from the two sides and what the view adds (a mode change).  Returns
+  // what the load returned, 0 for no left path.
+  int start(const char *left, const char *right, const std::string &ltitle,
              const std::string &rtitle);
 
   // Acts on the key of the current event; 1 when it was one of the walk's.

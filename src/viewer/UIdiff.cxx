@@ -5,6 +5,9 @@
 
 #include "viewer/DiffView.h"
 #include "viewer/DiffWalk.h"
+#include "toolkit/alertcount.h"
+
+#include <string>
 
 Fl_Event_Dispatch UIdiff::next_dispatch_ = 0;
 
@@ -20,16 +23,20 @@ std::string side_of(const char *title, bool right) {
 
 UIdiff::UIdiff(const char *left, const char *right, const char *title, int x, int y, int w, int h)
   : UIdiff(left, right, side_of(title, false), side_of(title, true), x, y, w, h) {
-  copy_label(title);  // the caller's buffer does not outlive this call
+  // The caller's buffer does not outlive this call; the view may add a note.
+  copy_label((std::string(title) + view->title_note()).c_str());
 }
 
 UIdiff::UIdiff(const char *left, const char *right, const std::string &ltitle,
                const std::string &rtitle, int x, int y, int w, int h)
-  : Fl_Overlay_Window(x, y, w, h), view(0), walk(0) {
+  : Fl_Overlay_Window(x, y, w, h), failed_(false), view(0), walk(0) {
   view = new DiffView(0, 0, w, h);
   view->callback(view_cb, this);
   walk = new DiffWalk(this, view);
-  walk->start(left, right, ltitle, rtitle);
+  {
+    AlertCount alerts;
+    failed_ = !walk->start(left, right, ltitle, rtitle) && alerts.count() > 0;
+  }
   end();
   resizable(view);
   if (Fl::event_dispatch() != dispatch) {

@@ -22,6 +22,7 @@ class UIdiff : public Fl_Overlay_Window {
   static int dispatch(int event, Fl_Window *w);
   int key();
   static void view_cb(Fl_Widget *, void *window);
+  bool failed_;  // the first load failed and said why
 
 public:
   DiffView *view;  // the diff widget, owned by the window
@@ -32,6 +33,9 @@ public:
   UIdiff(const char *left, const char *right, const std::string &ltitle,
          const std::string &rtitle, int x, int y, int w, int h);
   virtual ~UIdiff();
+  // The comparison the window opened with could not be shown, and an alert
+  // said why (--compare then ends with status 2).
+  bool failed() const { return failed_; }
   int handle(int event) override;
   void draw_overlay() override;
 };

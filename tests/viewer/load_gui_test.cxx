@@ -307,16 +307,20 @@ TEST_F(Load, NothingToLoad) {
   std::string f = put("f", "a\n");
   scratch::make_dir(at("plain"));
   std::string plain = at("plain");
+  // A revision asked of a path that no working copy holds says so; with
+  // no second path at all nothing is said.
+  std::string not_wc = "Not a working copy: ";
   struct Case {
     const char *path, *path2;
     bool directory;
+    std::string alert;
   } cases[] = {
-    {nullptr, nullptr, false},
-    {nullptr, f.c_str(), false},
-    {f.c_str(), nullptr, false},      // a file outside any working copy
-    {f.c_str(), ":1.1", false},
-    {plain.c_str(), nullptr, true},   // a directory: directory mode stays set
-    {plain.c_str(), ":", true},
+    {nullptr, nullptr, false, ""},
+    {nullptr, f.c_str(), false, ""},
+    {f.c_str(), nullptr, false, ""},      // a file outside any working copy
+    {f.c_str(), ":1.1", false, not_wc + f},
+    {plain.c_str(), nullptr, true, ""},   // a directory: directory mode stays set
+    {plain.c_str(), ":", true, not_wc + plain},
   };
   for (const Case &c : cases) {
     view.clear_damage();
@@ -324,8 +328,10 @@ TEST_F(Load, NothingToLoad) {
     EXPECT_EQ(view.num_lines(), 0);
     EXPECT_EQ(view.directory(), c.directory);
     EXPECT_FALSE(view.damage() & FL_DAMAGE_ALL);
+    EXPECT_EQ(hooks::alerts, c.alert.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{c.alert});
+    hooks::alerts.clear();
   }
-  EXPECT_TRUE(hooks::alerts.empty());
 }
 
 // Each failure: its alert, 0, an empty view that is not redrawn.

@@ -22,6 +22,15 @@ struct Change {
 
 typedef std::vector<Change> Changes;
 
+// What a version-control file view shows beside the unified diff: the
+// working side as text when it is no regular file to read (a symbolic
+// link's target, a file that is gone), and a note for the window's title.
+struct FileSide {
+  bool in_memory = false;  // right holds the working side
+  std::string right;
+  std::string note;        // such as " (mode 100644 -> 100755)"
+};
+
 } // namespace vc
 
 #endif

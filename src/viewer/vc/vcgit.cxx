@@ -2,16 +2,18 @@
 // git's commands for the version-control view and its directory marks.
 // Only plumbing that reads objects as they are stored runs: no clean or
 // smudge filter, no textconv, no external diff, no pager, no fsmonitor.
-// Working files are compared by their bytes, hashed with --no-filters.
+// The file view; the directory view is in vcgitstatus.cxx.
 #include "viewer/vc/vcgit.h"
 
 #include "platform/dirlist.h"
+#include "platform/memfile.h"
 
+#include <errno.h>
+#include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <set>
 #include <vector>
 
 namespace vcgit {
@@ -22,18 +24,6 @@ namespace {
 const char *const kElsewhere[] = {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE",
                                   "GIT_OBJECT_DIRECTORY", "GIT_ALTERNATE_OBJECT_DIRECTORIES",
                                   "GIT_COMMON_DIR", "GIT_CEILING_DIRECTORIES"};
-
-// The NUL-separated records of a -z output.
-std::vector<std::string> records(const std::string &out) {
-  std::vector<std::string> v;
-  for (size_t pos = 0; pos < out.size();) {
-    size_t end = out.find('\0', pos);
-    if (end == std::string::npos) end = out.size();
-    v.push_back(out.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return v;
-}
 
 // One entry of ls-tree: "MODE TYPE OID[ SIZE]\tPATH".
 struct Entry {
@@ -62,6 +52,28 @@ std::string dir_of(const char *path) {
 
 } // namespace
 
+std::vector<std::string> records(const std::string &out) {
+  std::vector<std::string> v;
+  for (size_t pos = 0; pos < out.size();) {
+    size_t end = out.find('\0', pos);
+    if (end == std::string::npos) end = out.size();
+    v.push_back(out.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return v;
+}
+
+bool resolve(const std::string &dir, const std::string &rev, std::string *out) {
+  *out = rev;
+  if (!rev.empty()) return true;
+  vcrun::Command head = command(dir, {"rev-parse", "--verify", "--quiet", "HEAD"});
+  head.accept = 1;  // no such commit
+  std::string oid;
+  if (!vcrun::capture(head, &oid)) return false;
+  if (!oid.empty()) *out = "HEAD";
+  return true;
+}
+
 vcrun::Command command(const std::string &dir, std::initializer_list<std::string> args) {
   vcrun::Command c;
   c.argv = {"git", "--no-pager", "--literal-pathspecs", "-c", "core.fsmonitor=false",
@@ -77,206 +89,116 @@ vcrun::Command command(const std::string &dir, std::initializer_list<std::string
 
 namespace {
 
-// The revision to compare with: rev, or HEAD for an empty one, or "" when
-// HEAD has no commit yet and nothing came before the working files.  False
-// after an alert.
-bool resolve(const std::string &dir, const std::string &rev, std::string *out) {
-  *out = rev;
-  if (!rev.empty()) return true;
-  vcrun::Command head = command(dir, {"rev-parse", "--verify", "--quiet", "HEAD"});
-  head.accept = 1;  // no such commit
-  std::string oid;
-  if (!vcrun::capture(head, &oid)) return false;
-  if (!oid.empty()) *out = "HEAD";
-  return true;
-}
-
-// The object of path's file as of rev: false after an alert; *oid stays
-// empty when rev has no file there.
-bool blob_of(const char *path, const std::string &rev, std::string *oid) {
+// path's entry as of rev: false after an alert; e->oid stays empty when rev
+// has no blob there (nothing, or a submodule).
+bool entry_of(const char *path, const std::string &rev, Entry *e) {
   if (rev.empty()) return true;
   std::string out;
   vcrun::Command ls = command(dir_of(path), {"ls-tree", "-z", "--end-of-options", rev, "--",
                                               std::string("./") + platform::base_name(path)});
   if (!vcrun::capture(ls, &out)) return false;
-  Entry e;
   std::vector<std::string> recs = records(out);
-  if (!recs.empty() && parse_entry(recs[0], &e) && e.type == "blob") *oid = e.oid;
-  if (oid->empty()) return true;
+  Entry found;
+  if (recs.empty() || !parse_entry(recs[0], &found) || found.type != "blob") return true;
+  *e = found;
   // A blob that a partial clone lacks would be fetched, which is refused:
   // say so here rather than show every line as added.
   std::string ignored;
-  return vcrun::capture(command(dir_of(path), {"cat-file", "-e", *oid}), &ignored);
+  return vcrun::capture(command(dir_of(path), {"cat-file", "-e", e->oid}), &ignored);
+}
+
+// The working file as git records it: its mode, "" when it is gone.
+std::string work_mode(const struct stat &st, bool present) {
+  if (!present) return "";
+  if (S_ISLNK(st.st_mode)) return "120000";
+  if (S_ISREG(st.st_mode)) return (st.st_mode & S_IXUSR) ? "100755" : "100644";
+  return "";
+}
+
+// The lines of text as one side of a hunk, each behind mark.
+void hunk_lines(const std::string &text, char mark, std::string *out) {
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    *out += mark;
+    if (end == std::string::npos) {
+      *out += text.substr(pos) + "\n\\ No newline at end of file\n";
+      return;
+    }
+    *out += text.substr(pos, end + 1 - pos);
+    pos = end + 1;
+  }
+}
+
+size_t line_count(const std::string &text) {
+  size_t n = 0;
+  for (size_t pos = 0; pos < text.size(); n++) {
+    size_t end = text.find('\n', pos);
+    pos = end == std::string::npos ? text.size() : end + 1;
+  }
+  return n;
+}
+
+// One hunk that replaces every line of left with every line of right;
+// nothing when they are the same.  A symbolic link's text is one line.
+std::string whole_diff(const std::string &left, const std::string &right) {
+  if (left == right) return "";
+  size_t l = line_count(left), r = line_count(right);
+  std::string out = "--- old\n+++ new\n@@ -" + std::to_string(l ? 1 : 0) + "," + std::to_string(l) +
+                    " +" + std::to_string(r ? 1 : 0) + "," + std::to_string(r) + " @@\n";
+  hunk_lines(left, '-', &out);
+  hunk_lines(right, '+', &out);
+  return out;
+}
+
+// The text of the blob oid, "" for none.
+bool blob_text(const char *path, const std::string &oid, std::string *text) {
+  if (oid.empty()) return true;
+  return vcrun::capture(command(dir_of(path), {"cat-file", "blob", oid}), text);
+}
+
+// A working symbolic link: its text beside the revision's, as git stores both.
+bool link_diff(const char *path, const Entry &e, std::string *out, vc::FileSide *side) {
+  std::string left;
+  if (!blob_text(path, e.oid, &left)) return false;
+  std::vector<char> buf(PATH_MAX + 1);
+  ssize_t n = readlink(path, buf.data(), buf.size());
+  if (n < 0) n = 0;
+  side->in_memory = true;
+  side->right.assign(buf.data(), n);
+  *out = whole_diff(left, side->right);
+  return true;
 }
 
 } // namespace
 
-bool file_diff(const char *path, const std::string &rev, std::string *out) {
-  std::string oid, since;
-  if (!resolve(dir_of(path), rev, &since) || !blob_of(path, since, &oid)) return false;
-  vcrun::Command diff;
-  diff.argv = {"diff", "-u", "--", oid.empty() ? "/dev/null" : "-", path};
-  diff.accept = 1;  // the files differ
-  if (oid.empty()) return vcrun::capture(diff, out);
-  // The blob flows from git straight into diff's standard input.  diff may
-  // stop reading a binary file early, so git's own status is not judged:
-  // the blob was just found whole.
-  vcrun::Command cat = command(dir_of(path), {"cat-file", "blob", oid});
-  cat.accept = -1;
-  platform::Reader blob, d;
-  if (!vcrun::start(cat, &blob)) return false;
-  diff.setup.in = fileno(blob.out);
-  bool started = vcrun::start(diff, &d);
-  if (started) vcrun::read_all(&d, out);
-  vcrun::finish(cat, &blob);
-  return started && vcrun::finish(diff, &d);
-}
-
-// --- the directory view ------------------------------------------------------
-
-namespace {
-
-// The first component of a path below the directory: the entry of its row.
-std::string top_of(const std::string &p) { return p.substr(0, p.find('/')); }
-
-// Entries of rev whose working file may be the same; the others are decided
-// without reading a byte.
-struct Compare {
-  const std::string &dir;
-  std::vector<const Entry *> hash;   // regular files of equal size
-  std::vector<const Entry *> links;  // symbolic links of equal length
-  std::vector<const Entry *> differ; // modified or gone
-};
-
-void sort_entry(Compare &cmp, const Entry &e) {
-  struct stat st;
-  std::string p = cmp.dir + "/" + e.path;
-  if (lstat(p.c_str(), &st) != 0) {
-    cmp.differ.push_back(&e);
-  } else if (e.type != "blob") {
-    return;  // a submodule: present is taken as unchanged
-  } else if (e.mode == "120000") {
-    if (!S_ISLNK(st.st_mode) || st.st_size != e.size) cmp.differ.push_back(&e);
-    else cmp.links.push_back(&e);
-  } else if (!S_ISREG(st.st_mode) || st.st_size != e.size || access(p.c_str(), R_OK) != 0) {
-    cmp.differ.push_back(&e);  // an unreadable file would fail the whole hashing
-  } else {
-    cmp.hash.push_back(&e);
-  }
-}
-
-// Hashes the working files of cmp.hash as they are, some at a time so that
-// a command stays far below the system's limit.
-bool hash_files(Compare &cmp) {
-  const size_t kArgBytes = 64 * 1024;
-  for (size_t i = 0; i < cmp.hash.size();) {
-    vcrun::Command c = command(cmp.dir, {"hash-object", "--no-filters", "--"});
-    size_t first = i, bytes = 0;
-    for (; i < cmp.hash.size() && bytes < kArgBytes; i++) {
-      c.argv.push_back(cmp.hash[i]->path);
-      bytes += cmp.hash[i]->path.size() + 1;
-    }
-    std::string out;
-    if (!vcrun::capture(c, &out)) return false;
-    size_t pos = 0;
-    for (size_t k = first; k < i; k++) {
-      size_t end = out.find('\n', pos);
-      if (end == std::string::npos) end = out.size();
-      if (out.compare(pos, end - pos, cmp.hash[k]->oid) != 0) cmp.differ.push_back(cmp.hash[k]);
-      pos = end + 1;
-    }
-  }
-  return true;
-}
-
-bool compare_links(Compare &cmp) {
-  for (const Entry *e : cmp.links) {
-    std::string target, p = cmp.dir + "/" + e->path;
-    if (!vcrun::capture(command(cmp.dir, {"cat-file", "blob", e->oid}), &target)) return false;
-    std::vector<char> buf(target.size() + 1);
-    ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
-    if (n < 0 || std::string(buf.data(), n) != target) cmp.differ.push_back(e);
-  }
-  return true;
-}
-
-// The entries of rev below dir, with the ones whose working copy differs.
-bool old_side(const char *dir, const std::string &rev, std::vector<Entry> *entries,
-              std::vector<const Entry *> *differ) {
-  if (rev.empty()) return true;
-  std::string out;
-  if (!vcrun::capture(command(dir, {"ls-tree", "-r", "-l", "-z", "--end-of-options", rev}), &out))
-    return false;
-  for (const std::string &rec : records(out)) {
-    Entry e;
-    if (parse_entry(rec, &e)) entries->push_back(e);
-  }
-  std::string d(dir);
-  Compare cmp{d, {}, {}, {}};
-  for (const Entry &e : *entries) sort_entry(cmp, e);
-  if (!hash_files(cmp) || !compare_links(cmp)) return false;
-  *differ = cmp.differ;
-  return true;
-}
-
-// The entries of the directory by what became of them, and what rev holds.
-struct Tops {
-  std::set<std::string> changed, right_only, left_only;
-  std::set<std::string> old_paths, old_tops;
-};
-
-bool exists(const std::string &p) {
-  struct stat st;
-  return lstat(p.c_str(), &st) == 0;
-}
-
-// The entries of rev, and where the ones that differ went.
-void sort_old(const std::string &dir, const std::vector<Entry> &entries,
-              const std::vector<const Entry *> &differ, Tops *t) {
-  for (const Entry &e : entries) {
-    t->old_paths.insert(e.path);
-    t->old_tops.insert(top_of(e.path));
-  }
-  for (const Entry *e : differ) {
-    std::string top = top_of(e->path);
-    if (exists(dir + "/" + top)) t->changed.insert(top);
-    else t->left_only.insert(top);
-  }
-}
-
-// Tracked and untracked working files that rev lacks, ignored ones left out.
-bool sort_new(const std::string &dir, Tops *t) {
-  std::string out;
-  vcrun::Command files = command(dir, {"ls-files", "-z", "--cached", "--others",
-                                       "--exclude-standard"});
-  if (!vcrun::capture(files, &out)) return false;
-  for (const std::string &p : records(out)) {
-    if (p.empty() || t->old_paths.count(p) || !exists(dir + "/" + p)) continue;
-    std::string top = top_of(p);
-    if (t->old_tops.count(top)) t->changed.insert(top);
-    else t->right_only.insert(top);
-  }
-  return true;
-}
-
-void append(const std::set<std::string> &names, vc::ChangeKind kind, vc::Changes *c) {
-  for (const std::string &name : names) c->push_back({name, kind});
-}
-
-} // namespace
-
-bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
-  std::vector<Entry> entries;
-  std::vector<const Entry *> differ;
+bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side) {
   std::string since;
-  if (!resolve(dir, rev, &since) || !old_side(dir, since, &entries, &differ)) return false;
-  Tops t;
-  sort_old(dir, entries, differ, &t);
-  if (!sort_new(dir, &t)) return false;
-  append(t.right_only, vc::ADDED, c);
-  append(t.changed, vc::MODIFIED, c);
-  append(t.left_only, vc::DELETED, c);
-  return true;
+  Entry e;
+  if (!resolve(dir_of(path), rev, &since) || !entry_of(path, since, &e)) return false;
+  struct stat st;
+  bool present = lstat(path, &st) == 0;
+  std::string mode = work_mode(st, present);
+  if (mode == "120000") return link_diff(path, e, out, side);
+  if (!e.mode.empty() && !mode.empty() && e.mode != mode)
+    side->note = " (mode " + e.mode + " -> " + mode + ")";
+  bool gone = !present && !e.oid.empty();
+  if (gone) side->in_memory = true;  // every line removed, beside nothing
+  vcrun::Command diff;
+  diff.argv = {"diff", "-u", "--", e.oid.empty() ? "/dev/null" : "-", gone ? "/dev/null" : path};
+  diff.accept = 1;  // the files differ
+  if (e.oid.empty()) return vcrun::capture(diff, out);
+  // The blob whole, its command judged, then handed to diff as its input.
+  std::string blob;
+  if (!blob_text(path, e.oid, &blob)) return false;
+  int fd = platform::memory_file(blob);
+  if (fd < 0) {
+    vcrun::alert_failed(diff.args().data(), strerror(errno));
+    return false;
+  }
+  diff.setup.in = fd;
+  bool ok = vcrun::capture(diff, out);
+  close(fd);
+  return ok;
 }
 
 } // namespace vcgit

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "viewer/vc/vcchanges.h"
 #include "viewer/vc/vcrun.h"
@@ -17,14 +18,24 @@ namespace vcgit {
 // fetch from a remote, literal paths, and our locale.
 vcrun::Command command(const std::string &dir, std::initializer_list<std::string> args);
 
+// The NUL-separated records of a -z output.
+std::vector<std::string> records(const std::string &out);
+
+// The revision to compare with in dir: rev, or HEAD for an empty one, or ""
+// when HEAD has no commit yet.  False after an alert.
+bool resolve(const std::string &dir, const std::string &rev, std::string *out);
+
 // The unified diff of the working file path against the file as of rev
-// (every line added when rev lacks it), in *out.  An empty rev is HEAD, or
-// nothing at all before the first commit.  False after an alert.
-bool file_diff(const char *path, const std::string &rev, std::string *out);
+// (every line added when rev lacks it, every line removed when the working
+// file is gone), in *out, and what is shown beside it in *side.  An empty
+// rev is HEAD, or nothing at all before the first commit.  False after an
+// alert.
+bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side);
 
 // The entries of the working directory dir that changed since rev (empty:
 // as above), appended to *c: the added ones, the modified ones, the deleted
-// ones, each in name order.  False after an alert.
+// ones, each in name order.  The index's stat data decides which files
+// need to be read; no filter of the repository runs.  False after an alert.
 bool changes(const char *dir, const std::string &rev, vc::Changes *c);
 
 } // namespace vcgit

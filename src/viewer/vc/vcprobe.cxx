@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Finding the working copy of a path, and the cvs and subversion commands of
-// the version-control view.
+// Finding the working copy of a path, the cvs commands of the
+// version-control view, and which system's commands run.
 #include "viewer/vc/vcprobe.h"
 
 #include "viewer/vc/vcgit.h"
+#include "viewer/vc/vcsvn.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -58,6 +59,11 @@ Place find(const char *path, bool directory) {
   return p;
 }
 
+FILE *side_stream(const FileSide &side) {
+  if (side.right.empty()) return fopen("/dev/null", "re");
+  return fmemopen(const_cast<char *>(side.right.data()), side.right.size(), "r");
+}
+
 void Job::choose_cvs() {
   command_.argv = {"cvs"};
   if (!directory_) command_.argv.push_back("-ql");
@@ -67,44 +73,24 @@ void Job::choose_cvs() {
   command_.accept = 1;  // cvs diff found differences
 }
 
-// A directory with a revision: status takes -r only with -u, so below the
-// root of a working copy the changes come from diff --summarize, run in the
-// directory itself (given as a path at a limited depth, svn reports
-// nothing).  Beside the path the command stays status, and what it says is
-// not judged.
-void Job::choose_svn() {
-  if (!directory_) {
-    command_.argv = {"svn", "diff"};
-  } else if (rev_.empty()) {
-    command_.argv = {"svn", "status", "-N"};
-  } else if (place_.beside) {
-    command_.argv = {"svn", "status", "-N"};
-    command_.accept = -1;
-  } else {
-    command_.argv = {"svn", "diff", "--summarize", "--depth", "immediates", "-r", rev_, "--", "."};
-    command_.setup.dir = path_.c_str();
-    return;
-  }
-  if (!rev_.empty()) command_.argv.insert(command_.argv.end(), {"-r", rev_});
-}
-
 bool Job::choose(const char *path, const char *rev, bool directory) {
   path_ = path;
   rev_ = rev ? rev : "";
   directory_ = directory;
   place_ = find(path, directory);
-  if (place_.system == CVS) choose_cvs();
-  else if (place_.system == SVN) choose_svn();
-  else return chosen();  // git's commands are its own; none at all
+  if (place_.system != CVS) return chosen();  // git's and svn's commands are their own
+  choose_cvs();
   if (!command_.setup.dir) command_.argv.insert(command_.argv.end(), {"--", path_});
   return true;
 }
 
 bool Job::run(platform::Reader *diff) {
   bool ok;
-  if (place_.system != GIT) ok = vcrun::capture(command_, &out_);
+  if (place_.system == CVS) ok = vcrun::capture(command_, &out_);
+  else if (place_.system == SVN && directory_) ok = vcsvn::changes(path_.c_str(), rev_, &changes_);
+  else if (place_.system == SVN) ok = vcsvn::file_diff(path_.c_str(), rev_, &out_, &side_);
   else if (directory_) ok = vcgit::changes(path_.c_str(), rev_, &changes_);
-  else ok = vcgit::file_diff(path_.c_str(), rev_, &out_);
+  else ok = vcgit::file_diff(path_.c_str(), rev_, &out_, &side_);
   if (!ok) return false;
   diff->pid = -1;
   diff->err = -1;

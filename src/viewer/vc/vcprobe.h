@@ -17,7 +17,8 @@ enum System { NONE, CVS, SVN, GIT };
 
 // Where a working copy was found: beside the path (a CVS or .svn directory
 // next to the file, or inside the directory), or by the walk up from there
-// to the nearest directory holding ".svn" or ".git".
+// to the nearest directory holding ".svn" or ".git".  Where one directory
+// holds both, ".svn" decides.
 struct Place {
   System system = NONE;
   bool beside = false;
@@ -25,17 +26,21 @@ struct Place {
 
 Place find(const char *path, bool directory);
 
+// The working side that a file view holds in memory, as a stream; null with
+// errno set when none can be made.
+FILE *side_stream(const FileSide &side);
+
 // One view of a working file or directory against a revision.
 class Job {
   Place place_;
   std::string path_, rev_;  // rev_ empty for none
   bool directory_ = false;
-  vcrun::Command command_;  // cvs and subversion
+  vcrun::Command command_;  // cvs
   std::string out_;         // what the command wrote
-  Changes changes_;         // git's directory view
+  Changes changes_;         // git's and svn's directory views
+  FileSide side_;           // git's and svn's file views
 
   void choose_cvs();
-  void choose_svn();
 
 public:
   Job() = default;
@@ -52,9 +57,12 @@ public:
   // alert.
   bool run(platform::Reader *diff);
 
-  // What changed in the directory beyond what the stream tells (git's
-  // directory view); empty for the others.
+  // What changed in the directory beyond what the stream tells (git's and
+  // svn's directory views); empty for the others.
   const Changes &changes() const { return changes_; }
+
+  // The working side when it is not the file to read, and the title's note.
+  const FileSide &side() const { return side_; }
 };
 
 } // namespace vc

@@ -153,10 +153,10 @@ TEST_F(Subversion, DirectoryView) {
                        "keep|keep", "~|unk|*"};
   EXPECT_EQ(load(wc, nullptr), status);
   EXPECT_TRUE(view.directory());
-  // svn status takes a revision only together with -u: given one, it writes
-  // nothing on its standard output and the listing stays unmarked.
-  EXPECT_EQ(load(wc, ":1"), (Rows{".|.", "..|..", ".svn|.svn", "addd|addd", "f.txt|f.txt",
-                                  "keep|keep", "unk|unk"}));
+  // Against a revision: what svn diff --summarize reports; unknown files
+  // are no part of it.
+  EXPECT_EQ(load(wc, ":1"), (Rows{".|.", "..|..", ".svn|.svn", "~|addd|*", "f.txt|f.txt|*",
+                                  "keep|keep|*", "unk|unk"}));
   // The current directory: svn writes the names without a directory.
   scratch::Cwd here(wc);
   EXPECT_EQ(load(".", nullptr), status);
@@ -384,7 +384,7 @@ TEST_F(Git, DirectoryView) {
 TEST_F(Git, FailuresSayWhy) {
   expect_failures("git", {
     {src + "/main.c", ":nosuch", "fatal: Not a valid object name nosuch"},
-    {src, ":nosuch", "fatal: Not a valid object name nosuch"},
+    {src, ":nosuch", "fatal: bad revision 'nosuch'"},
     {src + "/main.c", ":-p", "fatal:"},  // never read as an option
   });
   // Without git on PATH: the command alone.

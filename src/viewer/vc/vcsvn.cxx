@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// subversion's commands for the file view and the directory marks; the
+// directory's changes are read from svn's XML output, which holds every
+// name whole and nothing else.
+#include "viewer/vc/vcsvn.h"
+
+#include "platform/memfile.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <vector>
+
+namespace vcsvn {
+
+vcrun::Command command(const char *sub, std::initializer_list<std::string> args) {
+  vcrun::Command c;
+  c.argv = {"svn", sub, "--non-interactive", "--config-option", "config:helpers:diff-cmd=",
+            "--config-option", "config:helpers:diff3-cmd=", "--config-option",
+            "config:helpers:diff-extensions=-u"};
+  c.argv.insert(c.argv.end(), args);
+  return c;
+}
+
+// --- the file view -----------------------------------------------------------
+
+namespace {
+
+// A file that is gone: the revision's text (the base for none), every line
+// removed.
+bool gone_diff(const char *path, const std::string &rev, std::string *out) {
+  std::string text;
+  if (!vcrun::capture(command("cat", {"-r", rev.empty() ? "BASE" : rev, "--", path}), &text))
+    return false;
+  vcrun::Command diff;
+  diff.argv = {"diff", "-u", "--", "-", "/dev/null"};
+  diff.accept = 1;
+  int fd = platform::memory_file(text);
+  if (fd < 0) {
+    vcrun::alert_failed(diff.args().data(), strerror(errno));
+    return false;
+  }
+  diff.setup.in = fd;
+  bool ok = vcrun::capture(diff, out);
+  close(fd);
+  return ok;
+}
+
+} // namespace
+
+bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side) {
+  struct stat st;
+  if (lstat(path, &st) != 0) {
+    side->in_memory = true;
+    return gone_diff(path, rev, out);
+  }
+  vcrun::Command c = command("diff", {"--internal-diff"});
+  if (!rev.empty()) c.argv.insert(c.argv.end(), {"-r", rev});
+  c.argv.insert(c.argv.end(), {"--", path});
+  if (!vcrun::capture(c, out)) return false;
+  if (S_ISLNK(st.st_mode)) {  // svn:special: the link's text as svn keeps it
+    std::vector<char> buf(PATH_MAX + 1);
+    ssize_t n = readlink(path, buf.data(), buf.size());
+    side->in_memory = true;
+    side->right = "link " + std::string(buf.data(), n < 0 ? 0 : n);
+  }
+  return true;
+}
+
+// --- the directory view ------------------------------------------------------
+
+namespace {
+
+// The value of attribute name in the tag text, its entities replaced.
+std::string unescape(const std::string &s) {
+  static const std::pair<const char *, char> kEntities[] = {
+    {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string out;
+  for (size_t i = 0; i < s.size(); i++) {
+    bool done = false;
+    if (s[i] == '&') {
+      for (const auto &e : kEntities)
+        if (s.compare(i, strlen(e.first), e.first) == 0) {
+          out += e.second;
+          i += strlen(e.first) - 1;
+          done = true;
+          break;
+        }
+      if (!done && s.compare(i, 2, "&#") == 0) {
+        size_t semi = s.find(';', i);
+        if (semi != std::string::npos) {
+          bool hex = s[i + 2] == 'x';
+          long v = strtol(s.c_str() + i + 2 + hex, 0, hex ? 16 : 10);
+          if (v > 0 && v < 128) out += (char)v;
+          i = semi;
+          done = true;
+        }
+      }
+    }
+    if (!done) out += s[i];
+  }
+  return out;
+}
+
+std::string attribute(const std::string &tag, const char *name) {
+  std::string key = std::string(" ") + name + "=\"";
+  size_t at = tag.find(key);
+  if (at == std::string::npos) {
+    key[0] = '\n';
+    at = tag.find(key);
+  }
+  if (at == std::string::npos) return "";
+  size_t from = at + key.size(), to = tag.find('"', from);
+  return unescape(tag.substr(from, to == std::string::npos ? std::string::npos : to - from));
+}
+
+// The text of each tag named name, up to its '>'; from where it begins.
+std::vector<std::pair<size_t, std::string> > tags(const std::string &xml, const char *name) {
+  std::vector<std::pair<size_t, std::string> > v;
+  std::string open = std::string("<") + name;
+  for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+    char after = xml[at + open.size()];
+    if (after != ' ' && after != '\n' && after != '\t' && after != '>') continue;
+    size_t end = xml.find('>', at);
+    if (end == std::string::npos) break;
+    v.push_back({end + 1, xml.substr(at, end - at)});
+  }
+  return v;
+}
+
+// What an item says about its entry; the entry counts as modified when
+// svn lists it for anything else (properties, a tree conflict, a lock).
+vc::ChangeKind kind_of(const std::string &item) {
+  if (item == "added" || item == "unversioned") return vc::ADDED;
+  if (item == "deleted" || item == "missing") return vc::DELETED;
+  return vc::MODIFIED;
+}
+
+bool exists(const std::string &p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+// The changes by entry: an entry's own report decides its kind, a change
+// deeper down marks it modified.  What is deleted but still there is
+// modified too.
+struct Tops {
+  std::string dir;
+  std::map<std::string, vc::ChangeKind> own, below;
+
+  void add(const std::string &path, const std::string &item) {
+    if (path.empty() || path == "." || item == "external" || item == "ignored") return;
+    std::string p = path.compare(0, 2, "./") == 0 ? path.substr(2) : path;
+    size_t slash = p.find('/');
+    if (slash == std::string::npos) own[p] = kind_of(item);
+    else below[p.substr(0, slash)] = vc::MODIFIED;
+  }
+  void append(vc::Changes *c) {
+    for (const auto &b : below)
+      if (!own.count(b.first)) own[b.first] = b.second;
+    for (auto &o : own)
+      if (o.second == vc::DELETED && exists(dir + "/" + o.first)) o.second = vc::MODIFIED;
+    for (vc::ChangeKind kind : {vc::ADDED, vc::MODIFIED, vc::DELETED})
+      for (const auto &o : own)
+        if (o.second == kind) c->push_back({o.first, kind});
+  }
+};
+
+// svn status --xml: <entry path="P"> and then <wc-status item="I" ...>.
+void read_status(const std::string &xml, Tops *t) {
+  std::vector<std::pair<size_t, std::string> > entries = tags(xml, "entry"),
+                                              states = tags(xml, "wc-status");
+  size_t s = 0;
+  for (const auto &e : entries) {
+    while (s < states.size() && states[s].first < e.first) s++;
+    std::string item = s < states.size() ? attribute(states[s].second, "item") : "";
+    t->add(attribute(e.second, "path"), item);
+  }
+}
+
+// svn diff --summarize --xml: <path item="I" props="P" kind="K">PATH</path>.
+void read_summary(const std::string &xml, Tops *t) {
+  for (const auto &p : tags(xml, "path")) {
+    size_t end = xml.find("</path>", p.first);
+    if (end == std::string::npos) break;
+    std::string item = attribute(p.second, "item");
+    if (item == "none" && attribute(p.second, "props") == "none") continue;
+    t->add(unescape(xml.substr(p.first, end - p.first)), item);
+  }
+}
+
+} // namespace
+
+bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
+  vcrun::Command cmd = rev.empty() ? command("status", {"--xml", "--", "."})
+                                   : command("diff", {"--summarize", "--xml", "-r", rev, "--", "."});
+  cmd.setup.dir = dir;
+  std::string xml;
+  if (!vcrun::capture(cmd, &xml)) return false;
+  Tops t{dir, {}, {}};
+  if (rev.empty()) read_status(xml, &t);
+  else read_summary(xml, &t);
+  t.append(c);
+  return true;
+}
+
+} // namespace vcsvn

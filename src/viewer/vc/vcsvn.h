@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// subversion's side of the version-control view: svn run with its own diff
+// and no program from the user's configuration, the file view, and what
+// svn status (or svn diff --summarize against a revision) reports below a
+// directory, as changes by entry.
+#ifndef TREVALO_VCSVN_H
+#define TREVALO_VCSVN_H
+
+#include <initializer_list>
+#include <string>
+
+#include "viewer/vc/vcchanges.h"
+#include "viewer/vc/vcrun.h"
+
+namespace vcsvn {
+
+// svn's subcommand sub with args: never interactive, its internal diff,
+// no diff-cmd, diff3-cmd or diff extensions from a configuration.
+vcrun::Command command(const char *sub, std::initializer_list<std::string> args);
+
+// What svn diff shows for the working file path against rev (empty: its
+// base), in *out; a symbolic link is shown as svn stores it ("link
+// TARGET"), and a file that is gone with every line removed.  False after
+// an alert.
+bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side);
+
+// The entries of dir that svn reports changed, at any depth below it,
+// appended to *c: added and unversioned ones, modified, replaced,
+// conflicting and obstructed ones and directories holding a change, then
+// deleted and missing ones.  False after an alert.
+bool changes(const char *dir, const std::string &rev, vc::Changes *c);
+
+} // namespace vcsvn
+
+#endif
