@@ -1,0 +1,531 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Version-control views checked against the tools themselves: for each
+// case a real git repository or subversion working copy, its directory view
+// compared entry by entry with what git status (git diff --name-status and
+// the untracked files, for another revision), svn status or svn diff
+// --summarize print, and file views beside git diff and svn diff.
+#include <gtest/gtest.h>
+
+#include <FL/x.H>
+
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "support/diffrows.h"
+#include "support/hooks.h"
+#include "support/scratch.h"
+#include "viewer/DiffView.h"
+
+using Rows = std::vector<std::string>;
+using Marks = std::map<std::string, char>;  // entry name: 'A', 'M' or 'D'
+
+namespace {
+
+// argv run in cwd, its standard output whole; its exit status in *status.
+std::string capture(const std::vector<std::string> &argv, const std::string &cwd,
+                    int *status = nullptr) {
+  std::vector<const char *> args;
+  for (const std::string &a : argv) args.push_back(a.c_str());
+  args.push_back(nullptr);
+  platform::ReaderSetup setup;
+  setup.c_locale = true;
+  setup.dir = cwd.empty() ? nullptr : cwd.c_str();
+  platform::Reader r;
+  if (!platform::spawn_reader(args.data(), setup, &r)) return "";
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, r.out)) > 0) out.append(buf, n);
+  int st = platform::finish_reader(&r);
+  if (status) *status = st;
+  return out;
+}
+
+std::vector<std::string> split(const std::string &s, char sep) {
+  std::vector<std::string> v;
+  for (size_t pos = 0; pos < s.size();) {
+    size_t end = s.find(sep, pos);
+    if (end == std::string::npos) end = s.size();
+    v.push_back(s.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return v;
+}
+
+bool exists(const std::string &p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+
+// The rows a directory view of dir shows for marks: every entry that ls
+// lists, marked as its kind says, and the deleted ones inserted in name
+// order on the left.
+Rows rows_for(const std::string &dir, const Marks &marks) {
+  Rows rows;
+  std::vector<std::string> names;
+  for (const std::string &n : split(capture({"ls", "-a1", "--", dir}, ""), '\n')) {
+    auto m = marks.find(n);
+    char kind = m == marks.end() ? 0 : m->second;
+    rows.push_back(kind == 'A' ? "~|" + n + "|*" : kind == 'M' ? n + "|" + n + "|*" : n + "|" + n);
+    names.push_back(n);
+  }
+  for (const auto &m : marks) {
+    if (m.second != 'D') continue;
+    size_t at = 0;
+    while (at < names.size() && strcmp(names[at].c_str(), m.first.c_str()) <= 0) at++;
+    rows.insert(rows.begin() + at, m.first + "|~|*");
+    names.insert(names.begin() + at, m.first);
+  }
+  return rows;
+}
+
+// The entry below dir that a reported path falls in, and its kind: the
+// entry's own report decides, a report deeper down makes it modified.
+void mark(const std::string &dir, const std::string &path, char own, bool in_rev, Marks *m) {
+  std::string top = path.substr(0, path.find('/'));
+  if (top.empty() || top == ".") return;
+  bool deeper = top.size() < path.size() && path.substr(top.size()) != "/";
+  char kind = deeper ? (in_rev ? 'M' : 'A') : own;
+  if (kind == 'D' && exists(dir + "/" + top)) kind = 'M';
+  if (!m->count(top) || !deeper) (*m)[top] = kind;
+}
+
+class Tools : public ::testing::Test {
+public:
+  std::string dir;
+  scratch::Env env;
+  DiffView view{0, 0, 640, 480};
+
+  void SetUp() override {
+    fl_open_display();
+    hooks::install();
+    dir = scratch::make_dir();
+    env.set("HOME", dir.c_str());
+    env.set("GIT_CONFIG_NOSYSTEM", "1");
+    for (const char *v : {"GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME",
+                          "GIT_COMMITTER_EMAIL"})
+      env.set(v, "t");
+  }
+  void TearDown() override {
+    EXPECT_TRUE(hooks::alerts.empty()) << hooks::alerts[0];
+    EXPECT_TRUE(scratch::no_children());
+    hooks::restore();
+    scratch::remove_tree(dir);
+  }
+  void run(const std::vector<std::string> &argv, const std::string &cwd) {
+    ASSERT_EQ(scratch::run(argv, cwd), 0) << argv[0] << " " << argv[1] << " " << argv[2];
+  }
+  Rows load(const std::string &path, const std::string &rev) {
+    EXPECT_EQ(view.load(path.c_str(), rev.c_str()), 1) << path << " " << rev;
+    return diffrows::rows(view);
+  }
+};
+
+// --- git ----------------------------------------------------------------------
+
+// What git itself reports below dir: git status for HEAD, git diff
+// --name-status with the untracked files for another revision.
+Marks git_marks(const std::string &dir, const std::string &rev) {
+  std::string prefix = capture({"git", "rev-parse", "--show-prefix"}, dir);
+  while (!prefix.empty() && (prefix.back() == '\n' || prefix.back() == '/')) prefix.pop_back();
+  std::string base = rev.empty() ? "HEAD" : rev;
+  std::vector<std::pair<std::string, char> > reports;
+  if (base == "HEAD") {
+    for (const std::string &rec : split(capture({"git", "status", "--porcelain", "-z",
+                                                 "--no-renames", "--", "."}, dir), '\0')) {
+      if (rec.size() < 4) continue;
+      char x = rec[0], y = rec[1];
+      char kind = x == '?' || x == 'A' ? 'A' : (x == 'D' || y == 'D') ? 'D' : 'M';
+      reports.push_back({rec.substr(3), kind});
+    }
+  } else {
+    std::vector<std::string> recs = split(capture({"git", "diff", "--no-ext-diff", "--no-renames",
+                                                   "--name-status", "-z", base, "--", "."}, dir),
+                                          '\0');
+    for (size_t i = 0; i + 1 < recs.size(); i += 2)
+      reports.push_back({recs[i + 1], recs[i][0] == 'A' ? 'A' : recs[i][0] == 'D' ? 'D' : 'M'});
+    for (const std::string &p : split(capture({"git", "ls-files", "-z", "--others",
+                                               "--exclude-standard", "--directory"}, dir), '\0'))
+      reports.push_back({prefix.empty() ? p : prefix + "/" + p, 'A'});
+  }
+  Marks m;
+  for (const auto &r : reports) {
+    std::string rel = r.first;
+    if (!prefix.empty()) {
+      if (rel.compare(0, prefix.size() + 1, prefix + "/") != 0) continue;
+      rel = rel.substr(prefix.size() + 1);
+    }
+    std::string top = rel.substr(0, rel.find('/'));
+    int st = 1;
+    capture({"git", "cat-file", "-e", base + ":./" + top}, dir, &st);
+    mark(dir, rel, r.second, st == 0, &m);
+  }
+  return m;
+}
+
+std::string text(const Marks &m) {
+  std::string s;
+  for (const auto &e : m) s += e.first + ":" + e.second + " ";
+  return s;
+}
+
+// A repository at dir/r.  Commit one: keep, mod, gone, d/x, d/y, an
+// ignore file for *.o; commit two changes mod.  Each case goes on from
+// there.
+class GitCases : public Tools {
+public:
+  std::string repo;
+  void git(std::vector<std::string> args) {
+    args.insert(args.begin(), {"git", "-C", repo});
+    run(args, dir);
+  }
+  void put(const std::string &name, const std::string &text) { scratch::write(repo + "/" + name, text); }
+  void make() {
+    repo = dir + "/r";
+    run({"git", "init", "-q", repo}, dir);
+    scratch::make_dir(repo + "/d");
+    for (const char *f : {"keep", "mod", "gone", "d/x", "d/y"}) put(f, std::string(f) + "\n");
+    put(".gitignore", "*.o\n");
+    git({"add", "-A"});
+    git({"commit", "-q", "-m", "one"});
+    put("mod", "mod 2\n");
+    git({"commit", "-q", "-a", "-m", "two"});
+  }
+  // A repository elsewhere with two commits, for submodules.
+  std::string make_module(const std::string &name) {
+    std::string m = dir + "/" + name;
+    run({"git", "init", "-q", m}, dir);
+    scratch::write(m + "/f", "1\n");
+    run({"git", "-C", m, "add", "f"}, dir);
+    run({"git", "-C", m, "commit", "-q", "-m", "1"}, dir);
+    scratch::write(m + "/f", "2\n");
+    run({"git", "-C", m, "commit", "-q", "-a", "-m", "2"}, dir);
+    return m;
+  }
+  void add_module(const std::string &from, const std::string &at) {
+    git({"-c", "protocol.file.allow=always", "submodule", "--quiet", "add", from, at});
+    run({"git", "-C", repo + "/" + at, "checkout", "-q", "HEAD~1"}, dir);
+    git({"add", at});
+  }
+};
+
+struct GitCase {
+  const char *what;
+  std::function<void(GitCases &)> make;
+  std::string sub, rev;  // the directory viewed below the repository, the revision
+  std::string marks;     // what git reports there, as text()
+};
+
+void each(const std::vector<std::string> &names, const std::function<void(const std::string &)> &f) {
+  for (const std::string &n : names) f(n);
+}
+
+const std::vector<GitCase> kGitCases = {
+  {"changed, added, untracked, deleted, ignored, deep", [](GitCases &t) {
+     t.put("mod", "mod 3\n");
+     t.put("d/x", "x 2\n");
+     scratch::remove_tree(t.repo + "/gone");
+     t.put("a", "a\n");
+     t.git({"add", "a"});
+     t.put("u", "u\n");
+     t.put("obj.o", "o\n");
+   }, "", "", "a:A d:M gone:D mod:M u:A "},
+  {"staged, then put back as it was", [](GitCases &t) {
+     t.put("keep", "other\n");
+     t.git({"add", "keep"});
+     t.put("keep", "keep\n");
+   }, "", "", "keep:M "},
+  {"touched but the same bytes", [](GitCases &t) {
+     t.put("keep", "keep\n");
+     t.put("d/x", "d/x\n");
+   }, "", "", ""},
+  {"symbolic links: one moved, one dangling, one as it was", [](GitCases &t) {
+     each({"same", "moved", "dangling"}, [&](const std::string &n) {
+       ASSERT_EQ(symlink(n == "dangling" ? "nowhere" : "keep", (t.repo + "/" + n).c_str()), 0);
+     });
+     t.git({"add", "-A"});
+     t.git({"commit", "-q", "-m", "links"});
+     unlink((t.repo + "/moved").c_str());
+     ASSERT_EQ(symlink("mod", (t.repo + "/moved").c_str()), 0);
+     t.put("keep", "longer text\n");  // what a link points at is no part of it
+   }, "", "", "keep:M moved:M "},
+  {"a mode alone", [](GitCases &t) {
+     ASSERT_EQ(chmod((t.repo + "/keep").c_str(), 0755), 0);
+     ASSERT_EQ(chmod((t.repo + "/d/y").c_str(), 0755), 0);
+   }, "", "", "d:M keep:M "},
+  {"submodules: moved, with changes, not initialised, as recorded", [](GitCases &t) {
+     std::string m = t.make_module("m");
+     for (const char *at : {"moved", "dirty", "uninit", "same"}) t.add_module(m, at);
+     t.git({"commit", "-q", "-m", "modules"});
+     t.git({"-C", t.repo + "/moved", "checkout", "-q", "master"});
+     scratch::write(t.repo + "/dirty/new", "n\n");
+     t.git({"submodule", "--quiet", "deinit", "-f", "uninit"});
+   }, "", "", "dirty:M moved:M "},
+  {"a sparse checkout: what lies outside is neither listed nor deleted", [](GitCases &t) {
+     scratch::make_dir(t.repo + "/far");
+     t.put("far/f", "f\n");
+     t.git({"add", "-A"});
+     t.git({"commit", "-q", "-m", "far"});
+     t.git({"sparse-checkout", "set", "d"});
+     t.put("d/x", "x 2\n");
+   }, "", "", "d:M "},
+  {"detached HEAD", [](GitCases &t) {
+     t.git({"checkout", "-q", "--detach", "HEAD~1"});
+     t.put("keep", "k\n");
+   }, "", "", "keep:M "},
+  {"another revision: changed since, added since, deleted since", [](GitCases &t) {
+     t.put("late", "l\n");
+     t.git({"add", "late"});
+     t.git({"rm", "-q", "keep"});
+     t.git({"commit", "-q", "-m", "three"});
+     t.put("u", "u\n");
+   }, "", "HEAD~2", "keep:D late:A mod:M u:A "},
+  {"below the root, names like options and beyond ASCII", [](GitCases &t) {
+     scratch::make_dir(t.repo + "/d/-x");
+     t.put("d/-x/f", "f\n");
+     t.put("d/-y", "y\n");
+     t.put("d/per\xc3\xb9", "p\n");
+     t.git({"add", "-A"});
+     t.git({"commit", "-q", "-m", "names"});
+     t.put("d/-x/f", "f 2\n");
+     t.put("d/-y", "y 2\n");
+     t.put("d/per\xc3\xb9", "p 2\n");
+     t.put("d/-new", "n\n");
+   }, "d", "", "-new:A -x:M -y:M per\xc3\xb9:M "},
+};
+
+TEST_F(GitCases, DirectoryViewsAgreeWithGit) {
+  for (const GitCase &c : kGitCases) {
+    SCOPED_TRACE(c.what);
+    make();
+    c.make(*this);
+    std::string at = c.sub.empty() ? repo : repo + "/" + c.sub;
+    Rows got = load(at, ":" + c.rev);  // before git status writes the index
+    Marks m = git_marks(at, c.rev);
+    EXPECT_EQ(text(m), c.marks);
+    EXPECT_EQ(got, rows_for(at, m));
+    scratch::remove_tree(repo);
+    scratch::remove_tree(dir + "/m");
+  }
+}
+
+// Before the first commit, a corrupt index, a bare repository.
+TEST_F(GitCases, UnbornCorruptAndBare) {
+  repo = dir + "/r";
+  run({"git", "init", "-q", repo}, dir);
+  put("staged", "s\n");
+  git({"add", "staged"});
+  put("u", "u\n");
+  Rows got = load(repo, ":");
+  EXPECT_EQ(got, rows_for(repo, {{"staged", 'A'}, {"u", 'A'}}));
+  // An unborn branch in a repository that has commits: nothing on it yet.
+  git({"commit", "-q", "-m", "one"});
+  git({"checkout", "-q", "--orphan", "fresh"});
+  EXPECT_EQ(load(repo, ":"), rows_for(repo, {{"staged", 'A'}, {"u", 'A'}}));
+
+  scratch::write(repo + "/.git/index", "DIRC garbage");
+  EXPECT_EQ(view.load(repo.c_str(), ":"), 0);
+  ASSERT_EQ(hooks::alerts.size(), 1u);
+  EXPECT_NE(hooks::alerts[0].find("git "), std::string::npos);
+  EXPECT_NE(hooks::alerts[0].find("index file smaller than expected"), std::string::npos) << hooks::alerts[0];
+  hooks::alerts.clear();
+
+  run({"git", "init", "-q", "--bare", dir + "/bare.git"}, dir);
+  EXPECT_EQ(view.load((dir + "/bare.git").c_str(), ":"), 0);
+  EXPECT_EQ(hooks::alerts, (std::vector<std::string>{"Not a working copy: " + dir + "/bare.git"}));
+  hooks::alerts.clear();
+}
+
+// A path whose directories hold a newline and bytes beyond ASCII.
+TEST_F(GitCases, PathWithNewlineAndNonAscii) {
+  std::string odd = dir + "/a\nb per\xc3\xb9";
+  scratch::make_dir(odd);
+  dir = odd;  // the repository goes there
+  make();
+  dir = odd.substr(0, odd.rfind('/'));
+  put("mod", "m\n");
+  EXPECT_EQ(load(repo, ":"), rows_for(repo, {{"mod", 'M'}}));
+  EXPECT_EQ(load(repo + "/mod", ":HEAD~1"), (Rows{"mod$|m$|*"}));
+}
+
+// File views: the rows, and changed exactly when git diff shows something.
+struct FileCase {
+  std::string path, rev;
+  Rows rows;
+  std::string note;
+};
+
+TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
+  make();
+  ASSERT_EQ(symlink("keep", (repo + "/same").c_str()), 0);
+  ASSERT_EQ(symlink("keep", (repo + "/moved").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (repo + "/dangling").c_str()), 0);
+  put("-x", "x\n");
+  git({"add", "-A"});
+  git({"commit", "-q", "-m", "three"});
+  unlink((repo + "/moved").c_str());
+  ASSERT_EQ(symlink("mod", (repo + "/moved").c_str()), 0);
+  ASSERT_EQ(chmod((repo + "/keep").c_str(), 0755), 0);
+  scratch::remove_tree(repo + "/gone");
+  put("-x", "x 2\n");
+  const std::vector<FileCase> cases = {
+    {"same", "", {"keep|keep"}, ""},
+    {"moved", "", {"keep|mod|*"}, ""},
+    {"dangling", "", {"nowhere|nowhere"}, ""},
+    {"keep", "", {"keep$|keep$"}, " (mode 100644 -> 100755)"},
+    {"gone", "", {"gone$|~|*"}, ""},
+    {"gone", "HEAD~1", {"gone$|~|*"}, ""},
+    {"mod", "HEAD~2", {"mod$|mod 2$|*"}, ""},
+    {"-x", "", {"x$|x 2$|*"}, ""},
+  };
+  for (const FileCase &c : cases) {
+    SCOPED_TRACE(c.path + " :" + c.rev);
+    Rows rows = load(repo + "/" + c.path, ":" + c.rev);
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(view.title_note(), c.note);
+    bool marked = false;
+    for (const std::string &r : rows) marked = marked || (r.size() > 2 && r.substr(r.size() - 2) == "|*");
+    std::string shown = capture({"git", "diff", "--no-ext-diff", c.rev.empty() ? "HEAD" : c.rev,
+                                 "--", c.path}, repo);
+    EXPECT_EQ(marked || !c.note.empty(), !shown.empty()) << shown;
+  }
+  // A name like an option, given without a directory.
+  scratch::Cwd here(repo);
+  EXPECT_EQ(load("-x", ":"), (Rows{"x$|x 2$|*"}));
+}
+
+// --- subversion -------------------------------------------------------------
+
+// What svn itself reports below dir: status without a revision, diff
+// --summarize with one, both run in dir.
+Marks svn_marks(const std::string &dir, const std::string &rev) {
+  std::vector<std::string> argv = {"svn", "status"};
+  if (!rev.empty()) argv = {"svn", "diff", "--summarize", "-r", rev};
+  Marks m;
+  for (const std::string &line : split(capture(argv, dir), '\n')) {
+    if (line.size() < 9 || line[7] != ' ' || line.compare(0, 3, "---") == 0) continue;
+    char c = line[0];
+    std::string path = line.substr(8);
+    char kind = c == 'A' || c == '?' ? 'A' : c == 'D' || c == '!' ? 'D' : 'M';
+    // A revision's summary names the directories whose content changed.
+    mark(dir, path, kind, true, &m);
+  }
+  return m;
+}
+
+// A repository and its working copy at dir/wc.  Revision one: f, keep,
+// gone, miss, obs, d/e/x and a link lnk to keep; revision two changes keep.
+class SvnCases : public Tools {
+public:
+  std::string wc;
+  void make() {
+    std::string url = "file://" + dir + "/repo/trunk", imp = dir + "/imp";
+    wc = dir + "/wc";
+    run({"svnadmin", "create", dir + "/repo"}, dir);
+    scratch::make_dir(imp);
+    scratch::make_dir(imp + "/d");
+    scratch::make_dir(imp + "/d/e");
+    for (const char *f : {"f", "keep", "gone", "miss", "obs", "d/e/x", "-x"})
+      scratch::write(imp + "/" + f, std::string(f) + "\n");
+    ASSERT_EQ(symlink("keep", (imp + "/lnk").c_str()), 0);
+    run({"svn", "import", "-q", "-m", "one", imp, url}, dir);
+    run({"svn", "checkout", "-q", url, wc}, dir);
+    scratch::write(wc + "/keep", "keep 2\n");
+    run({"svn", "commit", "-q", "-m", "two", wc}, dir);
+    scratch::remove_tree(imp);
+  }
+};
+
+struct SvnCase {
+  const char *what;
+  std::function<void(SvnCases &)> make;
+  std::string rev, marks;
+};
+
+const std::vector<SvnCase> kSvnCases = {
+  {"M, A, ?, D, !, ~ and a change two levels down", [](SvnCases &t) {
+     scratch::write(t.wc + "/f", "f 2\n");
+     t.run({"svn", "rm", "-q", t.wc + "/gone"}, t.dir);
+     scratch::remove_tree(t.wc + "/miss");
+     scratch::remove_tree(t.wc + "/obs");
+     scratch::make_dir(t.wc + "/obs");
+     scratch::write(t.wc + "/d/e/x", "x 2\n");
+     scratch::write(t.wc + "/addd", "a\n");
+     t.run({"svn", "add", "-q", t.wc + "/addd"}, t.dir);
+     scratch::write(t.wc + "/unk", "u\n");
+   }, "", "addd:A d:M f:M gone:D miss:D obs:M unk:A "},
+  {"a link moved", [](SvnCases &t) {
+     unlink((t.wc + "/lnk").c_str());
+     ASSERT_EQ(symlink("f", (t.wc + "/lnk").c_str()), 0);
+   }, "", "lnk:M "},
+  {"against revision one", [](SvnCases &t) {
+     scratch::write(t.wc + "/d/e/x", "x 2\n");
+     t.run({"svn", "rm", "-q", t.wc + "/gone"}, t.dir);
+     scratch::write(t.wc + "/unk", "u\n");
+   }, "1", "d:M gone:D keep:M "},
+  {"a working copy locked by another svn", [](SvnCases &t) {
+     scratch::write(t.wc + "/f", "f 2\n");
+     t.run({"sqlite3", t.wc + "/.svn/wc.db",
+            "insert into wc_lock (wc_id, local_dir_relpath, locked_levels) values (1, 'd', -1)"},
+           t.dir);
+   }, "", "d:M f:M "},
+};
+
+TEST_F(SvnCases, DirectoryViewsAgreeWithSvn) {
+  for (const SvnCase &c : kSvnCases) {
+    SCOPED_TRACE(c.what);
+    make();
+    c.make(*this);
+    Rows got = load(wc, ":" + c.rev);
+    Marks m = svn_marks(wc, c.rev);
+    EXPECT_EQ(text(m), c.marks);
+    EXPECT_EQ(got, rows_for(wc, m));
+    scratch::remove_tree(wc);
+    scratch::remove_tree(dir + "/repo");
+  }
+}
+
+// A diff program named in the user's configuration never runs: svn's own
+// diff does, and the views are as without it.
+TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
+  make();
+  std::string mark = dir + "/ran";
+  scratch::write(dir + "/.subversion/config", "[helpers]\ndiff-cmd = " + dir + "/evil.sh\n"
+                 "diff3-cmd = " + dir + "/evil.sh\n[miscellany]\n");
+  scratch::write(dir + "/evil.sh", "#!/bin/sh\ntouch " + mark + "\n");
+  ASSERT_EQ(chmod((dir + "/evil.sh").c_str(), 0755), 0);
+  unlink((wc + "/lnk").c_str());
+  ASSERT_EQ(symlink("f", (wc + "/lnk").c_str()), 0);
+  scratch::remove_tree(wc + "/miss");
+  scratch::write(wc + "/-x", "x 2\n");
+  const std::vector<FileCase> cases = {
+    {"lnk", "", {"link keep|link f|*"}, ""},
+    {"lnk", "1", {"link keep|link f|*"}, ""},
+    {"miss", "", {"miss$|~|*"}, ""},
+    {"miss", "1", {"miss$|~|*"}, ""},
+    {"keep", "1", {"keep$|keep 2$|*"}, ""},
+    {"f", "", {"f$|f$"}, ""},
+    {"-x", "", {"-x$|x 2$|*"}, ""},
+  };
+  for (const FileCase &c : cases) {
+    SCOPED_TRACE(c.path + " :" + c.rev);
+    EXPECT_EQ(load(wc + "/" + c.path, ":" + c.rev), c.rows);
+  }
+  EXPECT_FALSE(exists(mark));
+  // svn diff itself would have run it.
+  capture({"svn", "diff", "--", "-x"}, wc);
+  EXPECT_TRUE(exists(mark));
+  scratch::Cwd here(wc);
+  EXPECT_EQ(load("-x", ":"), (Rows{"-x$|x 2$|*"}));
+}
+
+} // namespace
