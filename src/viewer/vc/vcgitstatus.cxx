@@ -96,7 +96,8 @@ struct Dirty {
   std::vector<const Raw *> files, links;
 };
 
-bool hash_files(const Git &g, const std::vector<const Raw *> &files, std::set<std::string> *changed) {
+bool hash_files(const Git &g, const std::vector<const Raw *> &files,
+                std::set<std::string> *changed) {
   const size_t kArgBytes = 64 * 1024;
   for (size_t i = 0; i < files.size();) {
     vcrun::Command c = g.command({"hash-object", "--"});

@@ -197,8 +197,9 @@ void read_summary(const std::string &xml, Tops *t) {
 } // namespace
 
 bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
-  vcrun::Command cmd = rev.empty() ? command("status", {"--xml", "--", "."})
-                                   : command("diff", {"--summarize", "--xml", "-r", rev, "--", "."});
+  vcrun::Command cmd =
+    rev.empty() ? command("status", {"--xml", "--", "."})
+                : command("diff", {"--summarize", "--xml", "-r", rev, "--", "."});
   cmd.setup.dir = dir;
   std::string xml;
   if (!vcrun::capture(cmd, &xml)) return false;

@@ -208,6 +208,20 @@ TEST_F(Cvs, DirectoryView) {
                                     "keep|keep|*", "unk|unk"}));
 }
 
+// A file named like an option, in the working copy itself and given
+// without a directory.
+TEST_F(Cvs, NameLikeAnOption) {
+  scratch::write(wc + "/-x", "x\n");
+  run({"cvs", "-Q", "add", "--", "-x"}, wc);
+  run({"cvs", "-Q", "commit", "-m", "x", "--", "-x"}, wc);
+  scratch::write(wc + "/-x", "x 2\n");
+  EXPECT_EQ(load(wc + "/-x", nullptr), Rows{"x$|x 2$|*"});
+  env.set("CVSROOT", nullptr);
+  scratch::Cwd here(wc);
+  EXPECT_EQ(load("-x", nullptr), Rows{"x$|x 2$|*"});
+  EXPECT_EQ(load("-x", ":1.1"), Rows{"x$|x 2$|*"});
+}
+
 // --- working copies found by the walk up ------------------------------------
 
 // An alert of a failed command: its fixed text, the command line beginning

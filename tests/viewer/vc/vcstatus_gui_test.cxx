@@ -188,7 +188,9 @@ public:
     args.insert(args.begin(), {"git", "-C", repo});
     run(args, dir);
   }
-  void put(const std::string &name, const std::string &text) { scratch::write(repo + "/" + name, text); }
+  void put(const std::string &name, const std::string &text) {
+    scratch::write(repo + "/" + name, text);
+  }
   void make() {
     repo = dir + "/r";
     run({"git", "init", "-q", repo}, dir);
@@ -225,7 +227,8 @@ struct GitCase {
   std::string marks;     // what git reports there, as text()
 };
 
-void each(const std::vector<std::string> &names, const std::function<void(const std::string &)> &f) {
+void each(const std::vector<std::string> &names,
+          const std::function<void(const std::string &)> &f) {
   for (const std::string &n : names) f(n);
 }
 
@@ -336,7 +339,8 @@ TEST_F(GitCases, UnbornCorruptAndBare) {
   EXPECT_EQ(view.load(repo.c_str(), ":"), 0);
   ASSERT_EQ(hooks::alerts.size(), 1u);
   EXPECT_NE(hooks::alerts[0].find("git "), std::string::npos);
-  EXPECT_NE(hooks::alerts[0].find("index file smaller than expected"), std::string::npos) << hooks::alerts[0];
+  EXPECT_NE(hooks::alerts[0].find("index file smaller than expected"), std::string::npos)
+      << hooks::alerts[0];
   hooks::alerts.clear();
 
   run({"git", "init", "-q", "--bare", dir + "/bare.git"}, dir);
@@ -393,7 +397,8 @@ TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(view.title_note(), c.note);
     bool marked = false;
-    for (const std::string &r : rows) marked = marked || (r.size() > 2 && r.substr(r.size() - 2) == "|*");
+    for (const std::string &r : rows)
+      marked = marked || (r.size() > 2 && r.substr(r.size() - 2) == "|*");
     std::string shown = capture({"git", "diff", "--no-ext-diff", c.rev.empty() ? "HEAD" : c.rev,
                                  "--", c.path}, repo);
     EXPECT_EQ(marked || !c.note.empty(), !shown.empty()) << shown;
@@ -526,6 +531,78 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
   EXPECT_TRUE(exists(mark));
   scratch::Cwd here(wc);
   EXPECT_EQ(load("-x", ":"), (Rows{"-x$|x 2$|*"}));
+}
+
+// --- faults -------------------------------------------------------------------
+
+// A command of the view killed by a signal is a failure, said in an alert,
+// never an empty change: each program in turn stands behind a wrapper that
+// kills itself when it sees its word among its arguments.
+TEST_F(Tools, CommandKilledBySignalFails) {
+  std::string bin = dir + "/bin", repo = dir + "/r", wc = dir + "/wc";
+  scratch::make_dir(bin);
+  run({"git", "init", "-q", repo}, dir);
+  scratch::write(repo + "/f", "f\n");
+  run({"git", "-C", repo, "add", "f"}, dir);
+  run({"git", "-C", repo, "commit", "-q", "-m", "one"}, dir);
+  scratch::write(repo + "/f", "f 2\n");
+  run({"svnadmin", "create", dir + "/repo"}, dir);
+  run({"svn", "checkout", "-q", "file://" + dir + "/repo", wc}, dir);
+  scratch::write(wc + "/f", "f\n");
+  run({"svn", "add", "-q", wc + "/f"}, dir);
+  struct Case {
+    const char *prog, *word;
+    std::string path;
+  } cases[] = {
+    {"git", "diff-index", repo},
+    {"git", "ls-files", repo},
+    {"git", "cat-file", repo + "/f"},
+    {"diff", "-u", repo + "/f"},
+    {"svn", "status", wc},
+    {"svn", "diff", wc + "/f"},
+  };
+  std::string path = getenv("PATH");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.prog) + " " + c.word);
+    std::string real = capture({"sh", "-c", std::string("command -v ") + c.prog}, "");
+    real.pop_back();
+    std::string wrapper = bin + "/" + c.prog;
+    scratch::write(wrapper, "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = " + std::string(c.word) +
+                   " ] && kill -KILL $$; done\nexec " + real + " \"$@\"\n");
+    ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+    env.set("PATH", (bin + ":" + path).c_str());
+    EXPECT_EQ(view.load(c.path.c_str(), ":"), 0);
+    env.set("PATH", path.c_str());
+    EXPECT_EQ(view.num_lines(), 0);
+    ASSERT_EQ(hooks::alerts.size(), 1u);
+    EXPECT_EQ(hooks::alerts[0].rfind("Diff command failed!\n\n" + std::string(c.prog) + " ", 0), 0u)
+        << hooks::alerts[0];
+    hooks::alerts.clear();
+    unlink(wrapper.c_str());
+  }
+}
+
+// A directory that holds both a .svn and a .git: subversion decides, for
+// the directory and for the files found by the walk up.
+TEST_F(Tools, SubversionDecidesOverGitAtOneLevel) {
+  std::string wc = dir + "/wc";
+  run({"svnadmin", "create", dir + "/repo"}, dir);
+  run({"svn", "checkout", "-q", "file://" + dir + "/repo", wc}, dir);
+  scratch::make_dir(wc + "/d");
+  scratch::write(wc + "/d/f", "f\n");
+  run({"svn", "add", "-q", wc + "/d"}, dir);
+  run({"svn", "commit", "-q", "-m", "one", wc}, dir);
+  scratch::write(wc + "/.gitignore", ".svn\n");
+  run({"git", "init", "-q", wc}, dir);
+  run({"git", "-C", wc, "add", "-A"}, dir);
+  run({"git", "-C", wc, "commit", "-q", "-m", "one"}, dir);
+  // git: nothing changed.  svn: .git and .gitignore are unknown, d/f
+  // changed since revision one ("1" names no commit of git's).
+  scratch::write(wc + "/d/f", "f 2\n");
+  run({"git", "-C", wc, "commit", "-q", "-a", "-m", "two"}, dir);
+  EXPECT_EQ(load(wc, ":"), rows_for(wc, {{".git", 'A'}, {".gitignore", 'A'}, {"d", 'M'}}));
+  EXPECT_EQ(load(wc + "/d/f", ":1"), Rows{"f$|f 2$|*"});
+  EXPECT_EQ(load(wc + "/d", ":1"), rows_for(wc + "/d", {{"f", 'M'}}));
 }
 
 } // namespace
