@@ -32,7 +32,7 @@ public:
   // from the two sides and what the view adds (a mode change).  Returns
   // what the load returned, 0 for no left path.
   int start(const char *left, const char *right, const std::string &ltitle,
-             const std::string &rtitle);
+            const std::string &rtitle);
 
   // Acts on the key of the current event; 1 when it was one of the walk's.
   int key();

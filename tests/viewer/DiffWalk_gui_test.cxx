@@ -247,17 +247,17 @@ TEST_F(Walk, AVersionControlViewOpensEntriesAgainstTheSameRevision) {
   EXPECT_STREQ(win->label(), "repo/sub/f -vs- :/sub/f");
   EXPECT_EQ(rows(), (Rows{"one$|two$|*"}));
   EXPECT_TRUE(hooks::alerts.empty());
-  // A file deleted since the revision has no working file to show beside
-  // it: the alert says so and the view stays.
+  // A file deleted since the revision opens as the revision's file with
+  // every line removed, as git diff shows it.
   remove((repo + "/top").c_str());
   press(FL_Up, FL_ALT);
   press(FL_Up, FL_ALT);
   select("top");
-  press(FL_Enter);
-  ASSERT_EQ(hooks::alerts.size(), 1u);
-  EXPECT_NE(hooks::alerts[0].find(repo + "/top: No such file or directory"), std::string::npos);
-  EXPECT_STREQ(win->label(), "repo -vs- :");
   EXPECT_EQ(rows()[view()->select_start()], "top|~|*");
+  press(FL_Enter);
+  EXPECT_TRUE(hooks::alerts.empty());
+  EXPECT_STREQ(win->label(), "repo/top -vs- :/top");
+  EXPECT_EQ(rows(), (Rows{"t$|~|*"}));
 }
 
 } // namespace

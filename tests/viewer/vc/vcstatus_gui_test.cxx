@@ -24,6 +24,7 @@
 #include "support/hooks.h"
 #include "support/scratch.h"
 #include "viewer/DiffView.h"
+#include "viewer/UIdiff.h"
 
 using Rows = std::vector<std::string>;
 using Marks = std::map<std::string, char>;  // entry name: 'A', 'M' or 'D'
@@ -403,6 +404,11 @@ TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
                                  "--", c.path}, repo);
     EXPECT_EQ(marked || !c.note.empty(), !shown.empty()) << shown;
   }
+  // The window's title ends in the mode change.
+  UIdiff win((repo + "/keep").c_str(), ":", "keep -vs- :", 0, 0, 640, 480);
+  EXPECT_STREQ(win.label(), "keep -vs- : (mode 100644 -> 100755)");
+  EXPECT_FALSE(win.failed());
+  win.hide();
   // A name like an option, given without a directory.
   scratch::Cwd here(repo);
   EXPECT_EQ(load("-x", ":"), (Rows{"x$|x 2$|*"}));
