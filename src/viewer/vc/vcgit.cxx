@@ -7,6 +7,7 @@
 
 #include "platform/dirlist.h"
 #include "platform/memfile.h"
+#include "search/diffcommand.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -115,6 +116,15 @@ std::string work_mode(const struct stat &st, bool present) {
   return "";
 }
 
+// Whether the executable bit counts in path's repository: core.fileMode,
+// true unless it says false.
+bool mode_counts(const char *path) {
+  vcrun::Command c = command(dir_of(path), {"config", "--type=bool", "--get", "core.fileMode"});
+  c.accept = 1;  // not set
+  std::string out;
+  return !vcrun::capture(c, &out) || out != "false\n";
+}
+
 // The lines of text as one side of a hunk, each behind mark.
 void hunk_lines(const std::string &text, char mark, std::string *out) {
   for (size_t pos = 0; pos < text.size();) {
@@ -179,12 +189,12 @@ bool file_diff(const char *path, const std::string &rev, std::string *out, vc::F
   bool present = lstat(path, &st) == 0;
   std::string mode = work_mode(st, present);
   if (mode == "120000") return link_diff(path, e, out, side);
-  if (!e.mode.empty() && !mode.empty() && e.mode != mode)
+  if (!e.mode.empty() && !mode.empty() && e.mode != mode && mode_counts(path))
     side->note = " (mode " + e.mode + " -> " + mode + ")";
   bool gone = !present && !e.oid.empty();
   if (gone) side->in_memory = true;  // every line removed, beside nothing
   vcrun::Command diff;
-  diff.argv = {"diff", "-u", "--", e.oid.empty() ? "/dev/null" : "-", gone ? "/dev/null" : path};
+  diff.argv = unified_diff_words(e.oid.empty() ? "/dev/null" : "-", gone ? "/dev/null" : path);
   diff.accept = 1;  // the files differ
   if (e.oid.empty()) return vcrun::capture(diff, out);
   // The blob whole, its command judged, then handed to diff as its input.

@@ -5,6 +5,7 @@
 #include "viewer/vc/vcsvn.h"
 
 #include "platform/memfile.h"
+#include "search/diffcommand.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -35,10 +36,12 @@ namespace {
 // removed.
 bool gone_diff(const char *path, const std::string &rev, std::string *out) {
   std::string text;
-  if (!vcrun::capture(command("cat", {"-r", rev.empty() ? "BASE" : rev, "--", path}), &text))
+  // A trailing '@' keeps an '@' in the name from reading as a revision.
+  std::string target = std::string(path) + "@";
+  if (!vcrun::capture(command("cat", {"-r", rev.empty() ? "BASE" : rev, "--", target}), &text))
     return false;
   vcrun::Command diff;
-  diff.argv = {"diff", "-u", "--", "-", "/dev/null"};
+  diff.argv = unified_diff_words("-", "/dev/null");
   diff.accept = 1;
   int fd = platform::memory_file(text);
   if (fd < 0) {

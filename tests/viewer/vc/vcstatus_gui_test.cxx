@@ -409,6 +409,12 @@ TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
   EXPECT_STREQ(win.label(), "keep -vs- : (mode 100644 -> 100755)");
   EXPECT_FALSE(win.failed());
   win.hide();
+  // Where git takes no note of the executable bit, neither does the view.
+  git({"config", "core.fileMode", "false"});
+  EXPECT_EQ(load(repo + "/keep", ":"), (Rows{"keep$|keep$"}));
+  EXPECT_EQ(view.title_note(), "");
+  EXPECT_EQ(capture({"git", "diff", "HEAD", "--", "keep"}, repo), "");
+  git({"config", "core.fileMode", "true"});
   // A name like an option, given without a directory.
   scratch::Cwd here(repo);
   EXPECT_EQ(load("-x", ":"), (Rows{"x$|x 2$|*"}));
@@ -445,7 +451,7 @@ public:
     scratch::make_dir(imp);
     scratch::make_dir(imp + "/d");
     scratch::make_dir(imp + "/d/e");
-    for (const char *f : {"f", "keep", "gone", "miss", "obs", "d/e/x", "-x"})
+    for (const char *f : {"f", "keep", "gone", "miss", "obs", "d/e/x", "-x", "a@b", "c@d"})
       scratch::write(imp + "/" + f, std::string(f) + "\n");
     ASSERT_EQ(symlink("keep", (imp + "/lnk").c_str()), 0);
     run({"svn", "import", "-q", "-m", "one", imp, url}, dir);
@@ -518,6 +524,8 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
   ASSERT_EQ(symlink("f", (wc + "/lnk").c_str()), 0);
   scratch::remove_tree(wc + "/miss");
   scratch::write(wc + "/-x", "x 2\n");
+  scratch::write(wc + "/a@b", "a@b 2\n");  // an '@' that is no revision
+  scratch::remove_tree(wc + "/c@d");
   const std::vector<FileCase> cases = {
     {"lnk", "", {"link keep|link f|*"}, ""},
     {"lnk", "1", {"link keep|link f|*"}, ""},
@@ -526,6 +534,8 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
     {"keep", "1", {"keep$|keep 2$|*"}, ""},
     {"f", "", {"f$|f$"}, ""},
     {"-x", "", {"-x$|x 2$|*"}, ""},
+    {"a@b", "", {"a@b$|a@b 2$|*"}, ""},
+    {"c@d", "", {"c@d$|~|*"}, ""},
   };
   for (const FileCase &c : cases) {
     SCOPED_TRACE(c.path + " :" + c.rev);
