@@ -3,6 +3,7 @@
 // paths), then the main window and the event loop, the report without a
 // window, or the diff window alone.
 #include <getopt.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -10,6 +11,7 @@
 #include "app/opendiff.h"
 #include "app/report.h"
 #include "app/startsettings.h"
+#include "platform/stdfds.h"
 #include "toolkit/uihooks.h"
 #include "viewer/UIdiff.h"
 
@@ -61,6 +63,16 @@ struct Command {
          " Usage: %s [OPTIONS] [PATH1] [PATH2]\n"
          "  -h  --help     Display this usage information.\n"
          "  -V  --version  Display version informations.\n"
+         "      --library      Library mode: each file looked up by name (default).\n"
+         "      --project      Project mode: the same name at the same path.\n"
+         "      --files        Files mode: the diff window of the two paths.\n"
+         "      --filter=TEXT  The text of the filter field.\n"
+         "      --all          List identical copies and files without a copy too.\n"
+         "      --ignore-case  Compare names without regard to case.\n"
+         "      --no-subdirs   Walk no subdirectories of either path.\n"
+         "      --run          Press the run button as the window shows.\n"
+         "      --print        Print the result, no window; exit status as diff's.\n"
+         "      --compare      Open only the diff window of the two paths.\n"
          " Optional PATHs are written in file selection field.\n"
          " Free software under the GNU General Public License, version 2 or later.\n"
          " Latest version: https://trevalo.example.org/\n",
@@ -117,6 +129,7 @@ static void check_command(const Command &cmd) {
 }
 
 int main(int argc, char **argv) {
+  platform::open_standard_descriptors();  // before any pipe or socket is made
   Command cmd;
   int c;
   while ((c = getopt_long(argc, argv, "hV", long_options, 0)) != -1)
@@ -124,7 +137,10 @@ int main(int argc, char **argv) {
   if (optind < argc) cmd.settings.first = argv[optind];
   if (optind + 1 < argc) cmd.settings.second = argv[optind + 1];
   check_command(cmd);
-  if (cmd.print) return print_report(cmd.settings);
+  if (cmd.print) {
+    signal(SIGPIPE, SIG_IGN);  // a reader gone is a failed write, told of
+    return print_report(cmd.settings);
+  }
 
   UI = new UImain();  // value-initialised: filemode false, no widgets yet
   if (cmd.compare) {

@@ -22,9 +22,9 @@ bool diffrequest(bool files, std::string *left, std::string *right, std::string 
     *title = buf;
     return true;
   }
-  std::string missing;
-  if (pair_of_line(UI->filelist->value(), left, right, title, &missing)) return true;
-  if (!missing.empty()) uihooks.alert(missing.c_str());
+  std::string message;  // a line without copies, or a pair not compared
+  if (pair_of_line(UI->filelist->value(), left, right, title, &message)) return true;
+  if (!message.empty()) uihooks.alert(message.c_str());
   return false;
 }
 

@@ -19,8 +19,9 @@ void showdiff(bool files);
 void showcompare(const std::string &left, const std::string &right);
 
 // What showdiff opens: the left and right paths (never cut) and the window
-// title.  False when there is nothing to open; for a line without copies
-// that is after its alert.
+// title.  False when there is nothing to open; for a line without copies,
+// or for a pair that could not be compared (the alert then gives diff's
+// reason), that is after its alert.
 bool diffrequest(bool files, std::string *left, std::string *right, std::string *title);
 
 #endif

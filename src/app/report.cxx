@@ -1,24 +1,29 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The report printer: a search with its lines on standard output, its
-// alerts on standard error and a progress line for a terminal; no window.
+// The report printer: a search with its lines on standard output as soon
+// as each is final, its alerts and diff's complaints on standard error, a
+// progress line for a terminal, and an exit status as diff's; no window.
 #include "app/report.h"
 
+#include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "app/startsettings.h"
+#include "platform/stdfds.h"
 #include "search/FileInfo.h"
+#include "search/comparequeue.h"
 #include "search/search.h"
 
 namespace {
 
 bool terminal = false;  // standard error is a terminal: progress is shown
 bool listing = false;   // result lines have begun: progress is over
-bool trouble = false;   // an alert was given
-bool differs = false;   // a listed pair differs
+bool trouble = false;   // an alert was given, or a listed pair not compared
+bool differs = false;   // a listed pair differs, or in project mode a file has no copy
 size_t shownWidth = 0;  // characters of the progress line on the terminal
 
 // Writes text over the progress line, blanking what it leaves of the old one.
@@ -42,7 +47,6 @@ void alert_line(const char *message) {
   for (char &c : line)
     if (c == '\n' || c == '\r') c = ' ';
   fprintf(stderr, "trevalo: %s\n", line.c_str());
-  trouble = true;
 }
 
 // The text of a list line behind its leading format codes ("@B3" and the
@@ -59,6 +63,30 @@ const char *without_codes(const char *line) {
   return line;
 }
 
+// Standard output cannot take the report: its answer is lost, so the
+// program ends at once rather than claim one.
+[[noreturn]] void output_failed() {
+  int err = errno;
+  erase_progress();
+  fprintf(stderr, "trevalo: cannot write standard output: %s\n", strerror(err));
+  comparequeue_abandon();
+  exit(2);
+}
+
+// What a line says for the exit status; a pair not compared has diff's
+// own lines on standard error, after the line itself.
+void weigh(int record, int copy) {
+  const FileInfo *r = fiAry[record];
+  if (copy < 0) {
+    if (projmode) differs = true;  // a library need not hold every file
+  } else if (r->foundTrouble[copy]) {
+    trouble = true;
+    fprintf(stderr, "%s\n", r->foundTrouble[copy]);
+  } else if (!r->foundSame[copy]) {
+    differs = true;
+  }
+}
+
 // The report's sink: list lines, progress and alerts as text.
 class ReportSink : public ResultSink {
 public:
@@ -66,9 +94,10 @@ public:
   void line(const char *text, int record, int copy) override {
     if (!listing) erase_progress();
     listing = true;
-    if (copy >= 0 && !fiAry[record]->foundSame[copy]) differs = true;
-    puts(without_codes(text));
+    if (puts(without_codes(text)) < 0 || fflush(stdout) != 0) output_failed();
+    weigh(record, copy);
   }
+  bool streams() const override { return true; }
   // The walk's progress on a terminal, until the listing begins.
   void progress(long files, long compared) override {
     if (!terminal || listing) return;
@@ -77,7 +106,10 @@ public:
     overwrite(text);
   }
   void progress_end() override { erase_progress(); }
-  void alert(const char *message) override { alert_line(message); }
+  void alert(const char *message) override {
+    alert_line(message);
+    trouble = true;
+  }
   bool poll() override { return true; }  // no events: the search goes on
   void end() override {}
 };
@@ -88,9 +120,10 @@ int print_report(const StartSettings &s) {
   static ReportSink sink;  // the file table may speak to it after the search
   terminal = isatty(2) == 1;
   diffMissingStatus = 2;
+  if (!platform::standard_output_writable()) output_failed();  // closed at start
   run_search(search_request(s), sink);
   erase_progress();
-  bool written = fflush(stdout) == 0 && !ferror(stdout);
-  if (trouble || !written) return 2;
+  if (fflush(stdout) != 0 || ferror(stdout)) output_failed();
+  if (trouble) return 2;  // trouble wins over differences
   return differs ? 1 : 0;
 }

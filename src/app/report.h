@@ -7,12 +7,15 @@
 struct StartSettings;
 
 // Runs the search s describes (library or project mode, two paths) and
-// prints each line the result list would hold, without its colour code.
-// While it runs, a terminal on standard error shows a progress line.  Needs
-// no display.  Returns 0 when no listed pair differs, 1 when one does, 2
-// when an alert was given (a directory could not be opened) or the report
-// could not be written; when diff cannot be started the program ends with
-// status 2.
+// prints each line the result list would hold, without its colour code, as
+// soon as its place is final; a pair that could not be compared has diff's
+// error lines on standard error.  While it runs, a terminal on standard
+// error shows a progress line.  Needs no display.  Returns, as diff does, 0
+// when the trees agree, 1 when a listed pair differs or, in project mode, a
+// listed file has no copy, 2 on trouble (an alert, such as a directory that
+// could not be opened, or a listed pair not compared), which wins over
+// differences.  Standard output that cannot be written ends the program at
+// once with status 2, as does a diff that cannot be started.
 int print_report(const StartSettings &s);
 
 #endif

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Directory listing on opendir/readdir: entry kinds from d_type, with a stat
-// that follows links where d_type is a link or unknown.
+// that follows links where d_type is a link or unknown; names sorted by
+// their bytes.
 #include "platform/dirlist.h"
 
 #include <dirent.h>
@@ -8,6 +9,8 @@
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -60,6 +63,9 @@ bool list_dir(const std::string &path, std::vector<DirEntry> *entries, DirId *id
   }
   int saved = errno;
   closedir(dir);
+  std::sort(entries->begin(), entries->end(), [](const DirEntry &x, const DirEntry &y) {
+    return strcmp(x.name.c_str(), y.name.c_str()) < 0;
+  });
   errno = saved;
   return saved == 0;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Directory listing for the tree walk: every entry of one directory in the
-// order the system returns it, with what kind of thing it names.
+// byte order of the names (strcmp), with what kind of thing it names.
 #ifndef TREVALO_PLATFORM_DIRLIST_H
 #define TREVALO_PLATFORM_DIRLIST_H
 
@@ -29,7 +29,8 @@ struct DirId {
 };
 
 // Reads every entry of the directory path except "." and ".." into entries
-// (replacing what it held) and its identity into id.  False with errno set
+// (replacing what it held), sorted by strcmp of their names, whatever the
+// file system or the locale, and its identity into id.  False with errno set
 // when the directory cannot be opened or read.
 bool list_dir(const std::string &path, std::vector<DirEntry> *entries, DirId *id);
 

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
@@ -77,7 +78,16 @@ int start(const char *const argv[], int in_fd, int out_fd, int err_fd, const cha
   else posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&fa, 3);
   if (dir) posix_spawn_file_actions_addchdir_np(&fa, dir);
-  int err = posix_spawn(pid, path.c_str(), &fa, 0, const_cast<char *const *>(argv), envp);
+  // A signal we ignore (SIGPIPE, in a report) is the child's own again.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  int err = posix_spawn(pid, path.c_str(), &fa, &attr, const_cast<char *const *>(argv), envp);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&fa);
   return err;
 }
@@ -128,6 +138,27 @@ pid_t spawn_quiet(const char *const argv[]) {
     return -1;
   }
   return pid;
+}
+
+namespace {
+void drain_errors(int fd, std::string *errors);
+}
+
+bool run_quiet(const char *const argv[], int *status, std::string *errors) {
+  errors->clear();
+  int efds[2];
+  if (pipe2(efds, O_CLOEXEC) < 0) return false;
+  pid_t pid;
+  int err = start(argv, -1, -1, efds[1], 0, environ, &pid);
+  close(efds[1]);
+  if (!err) drain_errors(efds[0], errors);
+  close(efds[0]);
+  if (err) {
+    errno = err;
+    return false;
+  }
+  *status = wait_exit(pid);
+  return true;
 }
 
 int wait_exit(pid_t pid) {

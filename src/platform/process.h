@@ -19,6 +19,12 @@ bool find_program(const char *prog, std::string *path);
 // on /dev/null.  Returns the pid, or -1 with errno set.
 pid_t spawn_quiet(const char *const argv[]);
 
+// Runs argv as spawn_quiet does but with its standard error on a pipe,
+// and waits for it: *status as wait_exit gives it, *errors the first
+// READER_ERROR_LINES lines of its standard error, each ending in a newline.
+// False with errno set when it cannot be started.
+bool run_quiet(const char *const argv[], int *status, std::string *errors);
+
 // The tests' hold on starting children: when set, it is asked before every
 // start (a spawn here, the fork of a pool helper) and a non-zero answer
 // makes that start fail with that error, as a full process table would.

@@ -60,10 +60,13 @@ bool send_all(int fd, const void *data, size_t len) {
 // Request tags: run argv as it is, or compare the two files first.
 const char TAG_RUN = 'r', TAG_SAME = 's';
 
-// The outcome of one request split into its strings; the last string of a
-// well-formed request ends the message.
-Result answer(const std::vector<char> &msg, std::vector<const char *> *parts) {
+// The outcome of one request split into its strings, and what its child
+// wrote to standard error; the last string of a well-formed request ends
+// the message.
+Result answer(const std::vector<char> &msg, std::vector<const char *> *parts,
+              std::string *errors) {
   parts->clear();
+  errors->clear();
   if (msg.back() != '\0') return Result{QuietPool::NOT_STARTED, EINVAL};
   for (size_t i = 0; i < msg.size(); i += strlen(&msg[i]) + 1) parts->push_back(&msg[i]);
   size_t first = (*parts)[0][0] == TAG_SAME ? 3 : 1;
@@ -73,20 +76,24 @@ Result answer(const std::vector<char> &msg, std::vector<const char *> *parts) {
     if (bytes != BYTES_UNKNOWN) return Result{bytes == BYTES_SAME ? 0 : 1, 0};  // specials too
   }
   parts->push_back(0);
-  pid_t pid = spawn_quiet(parts->data() + first);
-  if (pid < 0) return Result{QuietPool::NOT_STARTED, errno};
-  return Result{wait_exit(pid), 0};
+  int status;
+  if (!run_quiet(parts->data() + first, &status, errors)) return Result{QuietPool::NOT_STARTED, errno};
+  return Result{status, 0};
 }
 
-// The life of a helper: never returns, never runs exit handlers.
+// The life of a helper: never returns, never runs exit handlers.  Each
+// answer is one message: the outcome, then the child's error text.
 [[noreturn]] void helper_main(int fd) {
   close_all_but(fd);
   signal(SIGPIPE, SIG_DFL);
   std::vector<char> msg;
   std::vector<const char *> parts;
+  std::string errors;
   while (receive(fd, &msg)) {
-    Result r = answer(msg, &parts);
-    if (!send_all(fd, &r, sizeof r)) break;
+    Result r = answer(msg, &parts, &errors);
+    std::string reply(reinterpret_cast<const char *>(&r), sizeof r);
+    reply += errors;
+    if (!send_all(fd, reply.data(), reply.size())) break;
   }
   _exit(0);
 }
@@ -201,18 +208,18 @@ void QuietPool::narrow(int width) {
     if (s.queued == 0 && helpers_ > width_) end_helper(&s);
 }
 
-bool QuietPool::read_result(Slot *slot, int *status, int *err) {
+bool QuietPool::read_result(Slot *slot, int *status, int *err, std::string *errors) {
+  if (!receive(slot->fd, &reply_) || reply_.size() < sizeof(Result)) return false;
   Result r;
-  ssize_t n;
-  do n = recv(slot->fd, &r, sizeof r, 0);
-  while (n < 0 && errno == EINTR);
-  if (n != (ssize_t)sizeof r) return false;
+  memcpy(&r, reply_.data(), sizeof r);
   *status = r.status;
   *err = r.err;
+  if (errors) errors->assign(reply_.data() + sizeof r, reply_.size() - sizeof r);
   return true;
 }
 
-long QuietPool::wait_one(int *status, int *err) {
+long QuietPool::wait_one(int *status, int *err, std::string *errors) {
+  if (errors) errors->clear();
   if (!running_) return -1;
   if (!unstarted_.empty()) {
     long id = unstarted_.back();
@@ -236,7 +243,7 @@ long QuietPool::wait_one(int *status, int *err) {
     s.queued--;
     running_--;
     *err = 0;
-    if (!read_result(&s, status, err)) {
+    if (!read_result(&s, status, err, errors)) {
       *status = -1;  // the helper died with its child: an outcome unknown
       unstarted_.insert(unstarted_.end(), s.ids, s.ids + s.queued);  // never begun
       s.queued = 0;

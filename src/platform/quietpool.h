@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Quiet children side by side: a few helper processes, each of which starts
 // one quiet child at a time (as spawn_quiet does) and reports how it ended,
-// holding its next requests meanwhile; asked to, it first compares two
-// files and needs no child when both are regular files.  A start costs this process a message instead of the
+// holding its next requests meanwhile, with what the child wrote to its
+// standard error; asked to, it first compares two files and needs no child
+// when both are regular files.  A start costs this process a message instead of the
 // wait for the child's exec, so many children can run at once from one
 // thread.
 #ifndef TREVALO_PLATFORM_QUIETPOOL_H
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -51,8 +53,10 @@ public:
   // Blocks until a request has ended.  Returns its number and sets *status
   // as wait_exit would (-1 too when its helper died), or to NOT_STARTED
   // with *err set to why it could not start; a request its dead helper
-  // never began reports EAGAIN.  -1 when nothing runs.
-  long wait_one(int *status, int *err);
+  // never began reports EAGAIN.  *errors, when given, receives the first
+  // lines the child wrote to its standard error (as run_quiet keeps them).
+  // -1 when nothing runs.
+  long wait_one(int *status, int *err, std::string *errors = 0);
 
   // From now on at most width children (at least one) run at once: idle
   // helpers beyond that end now, busy ones once they are done.
@@ -76,11 +80,12 @@ private:
   long next_id_;
   std::vector<long> unstarted_;  // requests of dead helpers, to report
   std::vector<pollfd> polled_;   // wait_one's descriptors, kept for reuse
+  std::vector<char> reply_;      // the answer being read, kept for reuse
 
   int pick_slot();
   bool make_helper(Slot *slot);
   void end_helper(Slot *slot);
-  bool read_result(Slot *slot, int *status, int *err);
+  bool read_result(Slot *slot, int *status, int *err, std::string *errors);
 
   QuietPool(const QuietPool &) = delete;
   QuietPool &operator=(const QuietPool &) = delete;

@@ -27,32 +27,37 @@ template <class T> static T *grow(T *array, int count) {
 
 FileInfo::FileInfo(const char *name_, const char *dir_, const char *relDir_)
   : name(copy_string(name_)), relDir(copy_string(relDir_)), dir(copy_string(dir_)),
-    foundCount(0), foundDir(0), foundRelDir(0), foundName(0), foundSame(0) {}
+    foundCount(0), foundDir(0), foundRelDir(0), foundName(0), foundSame(0), foundTrouble(0) {}
 
 FileInfo::~FileInfo() {
   for (int j = 0; j < foundCount; j++) {
     delete[] foundName[j];
     delete[] foundDir[j];
     delete[] foundRelDir[j];
+    delete[] foundTrouble[j];
   }
   free(foundName);
   free(foundRelDir);
   free(foundDir);
   free(foundSame);
+  free(foundTrouble);
   delete[] name;
   delete[] dir;
   delete[] relDir;
 }
 
-int FileInfo::AddFound(const char *name_, const char *dir_, const char *relDir_, bool same) {
+int FileInfo::AddFound(const char *name_, const char *dir_, const char *relDir_, bool same,
+                       const char *trouble) {
   foundName = grow(foundName, foundCount);
   foundRelDir = grow(foundRelDir, foundCount);
   foundDir = grow(foundDir, foundCount);
   foundSame = grow(foundSame, foundCount);
+  foundTrouble = grow(foundTrouble, foundCount);
   foundName[foundCount] = copy_string(name_);
   foundDir[foundCount] = copy_string(dir_);
   foundRelDir[foundCount] = copy_string(relDir_);
-  foundSame[foundCount] = same;
+  foundSame[foundCount] = same && !trouble;
+  foundTrouble[foundCount] = trouble ? copy_string(trouble) : 0;
   return ++foundCount;
 }
 

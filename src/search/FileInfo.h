@@ -14,12 +14,16 @@ public:
   char **foundRelDir;  // per copy: its relative prefix below the second root
   char **foundName;    // per copy: its name as the second tree spells it
   bool *foundSame;     // per copy: the quiet comparison found it identical
+  char **foundTrouble; // per copy: why it could not be compared, null when it was
 
   FileInfo(const char *name, const char *dir, const char *relDir);
   virtual ~FileInfo();
 
-  // Appends a copy; returns the new foundCount.
-  int AddFound(const char *name, const char *dir, const char *relDir, bool same);
+  // Appends a copy with the outcome of its comparison: identical (same),
+  // different, or, with a trouble text (diff's error lines), not compared
+  // at all; returns the new foundCount.  Every outcome is recorded here.
+  int AddFound(const char *name, const char *dir, const char *relDir, bool same,
+               const char *trouble = 0);
 
 private:
   FileInfo(const FileInfo &) = delete;

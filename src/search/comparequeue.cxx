@@ -3,7 +3,9 @@
 // pool of helpers (or right here, one at a time), and outcomes are handed to
 // AddFound strictly from the front of the queue.  Two readable regular
 // files are decided by their bytes without a child; diff decides every
-// other pair.  When no child can be had for lack of resources, the queue waits
+// other pair: 0 identical, 1 different, anything else not compared, with
+// what diff wrote to its standard error as the reason.  When no child can
+// be had for lack of resources, the queue waits
 // for its running ones and goes on with fewer.
 #include "search/comparequeue.h"
 
@@ -15,6 +17,7 @@
 #include <deque>
 
 #include "search/FileInfo.h"
+#include "search/earlylines.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/quietpool.h"
@@ -32,6 +35,7 @@ struct Job {
   long request;                // its number in the pool, -1 for none
   int status;                  // WAITING, PENDING, NOT_STARTED or the exit status
   bool unlisted;               // identical and never listed: counted, not kept
+  std::string errors;          // what diff wrote to its standard error
 };
 
 std::deque<Job> jobs;
@@ -62,15 +66,33 @@ int wanted_width() {
   exit(diffMissingStatus);
 }
 
+// Why a pair with this ending could not be compared: diff's own lines, or
+// what there is to say without them.
+std::string trouble_of(const Job &j) {
+  std::string text = j.errors;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty()) return text;
+  const char *argv[] = {"diff", "-q", "--", j.second.c_str(), j.first.c_str(), 0};
+  std::string why = j.status == -1 ? "nessun esito (processo interrotto o mai avviato)"
+                                   : "stato di uscita " + std::to_string(j.status);
+  return platform::command_line(argv) + ": " + why;
+}
+
 void record_front() {
+  bool recorded = false;
   while (!jobs.empty() && jobs.front().status != PENDING && jobs.front().status != WAITING) {
     const Job &j = jobs.front();
     if (j.status == platform::QuietPool::NOT_STARTED) diff_missing();
+    bool compared = j.status == 0 || j.status == NOT_SAME;
+    std::string trouble = compared ? std::string() : trouble_of(j);
     if (!j.unlisted)
-      fiAry[j.record]->AddFound(j.name.c_str(), j.dir.c_str(), j.rel.c_str(), j.status == 0);
+      fiAry[j.record]->AddFound(j.name.c_str(), j.dir.c_str(), j.rel.c_str(), j.status == 0,
+                                compared ? 0 : trouble.c_str());
     progressCompared++;
     jobs.pop_front();
+    recorded = true;
   }
+  if (recorded) early_recorded();
 }
 
 // A child was had: whatever shortage there was is over.
@@ -78,7 +100,7 @@ void supplied() { shortage = Shortage(); }
 
 // Sets the outcome of a job that ran, or puts it back to wait when its
 // child could not be had for lack of resources; then fewer run at once.
-void settle(Job &j, int status, int err) {
+void settle(Job &j, int status, int err, const std::string &errors = std::string()) {
   if (status == platform::QuietPool::NOT_STARTED && platform::lacks_resources(err)) {
     j.status = WAITING;
     waiting++;
@@ -86,6 +108,7 @@ void settle(Job &j, int status, int err) {
     return;
   }
   j.status = status;
+  j.errors = errors;
   supplied();
 }
 
@@ -98,9 +121,10 @@ void run_here(Job &j, const char *const argv[]) {
     j.status = bytes == platform::BYTES_SAME ? 0 : NOT_SAME;  // specials too
     return;
   }
-  pid_t pid = platform::spawn_quiet(argv);
-  if (pid < 0) settle(j, platform::QuietPool::NOT_STARTED, errno);
-  else settle(j, platform::wait_exit(pid), 0);
+  int status;
+  std::string errors;
+  if (!platform::run_quiet(argv, &status, &errors)) settle(j, platform::QuietPool::NOT_STARTED, errno);
+  else settle(j, status, 0, errors);
 }
 
 // Starts a waiting job: in an idle helper, or right here when no helper
@@ -132,10 +156,11 @@ void start_waiting() {
 
 void wait_one() {
   int status, err;
-  long request = pool->wait_one(&status, &err);
+  std::string errors;
+  long request = pool->wait_one(&status, &err, &errors);
   for (Job &j : jobs)
     if (j.status == PENDING && j.request == request) {
-      settle(j, status, err);
+      settle(j, status, err, errors);
       break;
     }
 }
@@ -149,6 +174,7 @@ void back_off() {
     for (Job &j : jobs)
       if (j.status == WAITING) {
         j.status = -1;
+        j.errors = "diff: nessun processo disponibile per confrontare " + j.second + " con " + j.first;
         waiting--;
         break;
       }
@@ -182,7 +208,8 @@ void comparequeue_add(int k, const std::string &second, const std::string &first
                       bool other) {
   if (!other && !pool && wanted_width() > 1) pool = new platform::QuietPool(wanted_width());
   jobs.push_back(
-      Job{k, second, first, name, dir, rel, -1, other ? (int)NOT_SAME : (int)WAITING, false});
+      Job{k, second, first, name, dir, rel, -1, other ? (int)NOT_SAME : (int)WAITING, false,
+          std::string()});
   if (!other) waiting++;
   advance(false);
 }
@@ -196,11 +223,20 @@ void comparequeue_decided(int k, const std::string &name, const std::string &dir
     return;
   }
   jobs.push_back(Job{k, std::string(), std::string(), name, dir, rel, -1, same ? 0 : (int)NOT_SAME,
-                     unlisted});
+                     unlisted, std::string()});
   advance(false);
 }
 
 void comparequeue_finish() { advance(true); }
+
+int comparequeue_front_record() { return jobs.empty() ? -1 : jobs.front().record; }
+
+void comparequeue_abandon() {
+  jobs.clear();
+  waiting = 0;
+  delete pool;  // waits for its children
+  pool = 0;
+}
 
 void comparequeue_stop() {
   comparequeue_finish();

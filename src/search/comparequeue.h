@@ -12,10 +12,11 @@
 // has record k of the file table receive the copy (name, dir, rel) with the
 // outcome: for two readable regular files whether their bytes are the
 // same (unless a diff option is given: bytesDecide), otherwise what
-// `diff -q` says.  other: one of the two is known to
-// be neither a regular file nor a directory and must not be read; the copy
-// is recorded as not identical, as it is when the byte comparison finds
-// such a file.  A diff that cannot be started ends the program after
+// `diff -q` says: 0 identical, 1 different, any other end (2, a signal) not
+// compared, with diff's error lines as the reason.  other: one of the two is
+// known to be neither a regular file nor a directory and must not be read;
+// the copy is recorded as not identical, as it is when the byte comparison
+// finds such a file.  A diff that cannot be started ends the program after
 // an alert, once every earlier outcome is recorded; a child that cannot be
 // had for lack of resources is waited for instead, with fewer running.
 void comparequeue_add(int k, const std::string &second, const std::string &first,
@@ -35,5 +36,12 @@ void comparequeue_finish();
 
 // As comparequeue_finish, then ends the helper processes.
 void comparequeue_stop();
+
+// The record of the oldest comparison not yet recorded, -1 when none is.
+int comparequeue_front_record();
+
+// For a program about to end: records nothing more, waits for the children
+// that run and ends the helper processes.
+void comparequeue_abandon();
 
 #endif

@@ -26,6 +26,10 @@ public:
   virtual bool poll() = 0;
   // The whole result has been listed.
   virtual void end() = 0;
+  // Whether lines may come while the walk still runs, each as soon as its
+  // place in the list is final (and no clear() after the first); otherwise
+  // they all come after progress_end().
+  virtual bool streams() const { return false; }
 };
 
 // The sink of the search that runs, or that ran last; null before the first.

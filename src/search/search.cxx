@@ -12,6 +12,7 @@
 
 #include "search/FileInfo.h"
 #include "search/comparequeue.h"
+#include "search/earlylines.h"
 #include "search/fileindex.h"
 #include "search/libraryscan.h"
 #include "platform/dirlist.h"
@@ -153,6 +154,7 @@ bool walk(const std::string &path, bool subdirs, const std::string &rel, bool co
 bool walk_entry(const platform::DirEntry &e, const std::string &path, bool subdirs,
                 const std::string &rel, bool collect, Pass &pass) {
   if (progress_check_due() && !let_events_run(pass)) return false;
+  if (!collect) early_passed(rel, e.name);
   if (excluded(e.name.c_str(), rel)) return true;
   if (e.kind == platform::KIND_DIR && subdirs)
     return walk(path + "/" + e.name, subdirs, rel + e.name + "/", collect, pass);
@@ -202,6 +204,7 @@ void scandir(const char *path, bool subdirs, const char *relprefix, bool collect
 static bool walk_both(const SearchRequest &req, unsigned run) {
   scandir(req.first.c_str(), req.subdirs1, "", true);
   if (run != searchRuns) return false;
+  early_begin(searchSink->streams() && projmode && !nocase);
   scandir(req.second.c_str(), req.subdirs2, "", false);
   return run == searchRuns;
 }
@@ -221,9 +224,12 @@ bool run_search(const SearchRequest &req, ResultSink &sink) {
   progressFiles = progressCompared = 0;
   parsefilter(req.filter.c_str());
   progress_begin();
-  if (!walk_both(req, run)) return false;  // the newer search has listed its own result
+  bool done = walk_both(req, run);
+  bool early = early_end();
+  if (!done) return false;  // the newer search has listed its own result
   progress_end();
-  printresult();
+  if (early) list_records(fiAryCount);  // what the walk's end made final
+  else printresult();
   sink.end();
   return true;
 }
@@ -257,6 +263,14 @@ struct Shown {
     : rel(printable(r, &keepRel)), name(printable(n, &keepName)) {}
 };
 
+// The colour code and the words of copy j's line.  A pair not compared is
+// light red, RGB 255, 170, 170, given as FLTK's 0xRRGGBB00 colour number.
+void outcome_of(const FileInfo *r, int j, const char **code, const char **words) {
+  if (r->foundTrouble[j]) *code = "@B4289374720", *words = "non confrontabile con";
+  else if (r->foundSame[j]) *code = "", *words = "copia di";
+  else *code = "@B3", *words = "differente da";
+}
+
 void list_record(int i, const char *p1, const char *p2) {
   const FileInfo *r = fiAry[i];
   char line[2048];
@@ -270,17 +284,22 @@ void list_record(int i, const char *p1, const char *p2) {
   for (int j = 0; j < r->foundCount; j++) {
     if (r->foundSame[j] && onlydiff) continue;
     Shown copy(r->foundRelDir[j], r->foundName[j]);
-    snprintf(line, sizeof line, r->foundSame[j] ? "%s%s%s %s %s%s%s" : "@B3%s%s%s %s %s%s%s", p1,
-             file.rel, file.name, r->foundSame[j] ? "copia di" : "differente da", p2, copy.rel,
-             copy.name);
+    const char *code, *words;
+    outcome_of(r, j, &code, &words);
+    snprintf(line, sizeof line, "%s%s%s%s %s %s%s%s", code, p1, file.rel, file.name, words, p2,
+             copy.rel, copy.name);
     add_line(line, i, j);
   }
 }
 
 } // namespace
 
-void printresult() {
-  char p1[16], p2[16];  // "PROG-1/" and the like
+namespace {
+char p1[16], p2[16];  // "PROG-1/" and the like
+int listedRecords = 0;  // records of the table listed so far
+}
+
+void list_begin() {
   if (projmode) {
     snprintf(p1, sizeof p1, "%s-1/", "PROG");
     snprintf(p2, sizeof p2, "%s-2/", "PROG");
@@ -291,14 +310,23 @@ void printresult() {
   // A search started inside the walk may have listed its own result.
   searchSink->clear();
   lineMapCount = 0;
-  for (int i = 0; i < fiAryCount; i++)
-    if (fiAry[i]) list_record(i, p1, p2);
+  listedRecords = 0;
+}
+
+void list_records(int end) {
+  for (; listedRecords < end && listedRecords < fiAryCount; listedRecords++)
+    if (fiAry[listedRecords]) list_record(listedRecords, p1, p2);
+}
+
+void printresult() {
+  list_begin();
+  list_records(fiAryCount);
 }
 
 // ---- Opening a comparison ----
 
 bool pair_of_line(int n, std::string *left, std::string *right, std::string *title,
-                  std::string *missing) {
+                  std::string *message) {
   char buf[2048];
   if (fiAryCount == 0) return false;
   if (n <= 0 || n > lineMapCount || FileLine[n] < 0 || FileLine[n] >= fiAryCount) return false;
@@ -308,7 +336,11 @@ bool pair_of_line(int n, std::string *left, std::string *right, std::string *tit
   Shown file(r->relDir, r->name);
   if (j < 0) {
     snprintf(buf, sizeof buf, "%s%s %s", file.rel, file.name, "non presente");
-    *missing = buf;
+    *message = buf;
+    return false;
+  }
+  if (r->foundTrouble[j]) {  // nothing to show side by side: why, instead
+    *message = r->foundTrouble[j];
     return false;
   }
   *left = std::string(r->dir) + "/" + r->name;

@@ -46,10 +46,17 @@ bool run_search(const SearchRequest &request, ResultSink &sink);
 // Turns the file table into result lines and row maps.
 void printresult();
 
+// printresult in steps: list_begin empties the sink's list and the row
+// maps, then each list_records(end) lists the records not yet listed up
+// to (not including) record end.
+void list_begin();
+void list_records(int end);
+
 // What list line n (1-based) of the last result opens: the left and right
 // paths (never cut) and the title of its window.  False when it opens
-// nothing; for a line without copies *missing then holds what to tell.
+// nothing; for a line without copies, or for a pair that could not be
+// compared (why, in diff's words), *message then holds what to tell.
 bool pair_of_line(int n, std::string *left, std::string *right, std::string *title,
-                  std::string *missing);
+                  std::string *message);
 
 #endif

@@ -101,14 +101,15 @@ TEST_F(ShowDiffTest, CompareTitlesTheWindowWithThePaths) {
 TEST_F(ShowDiffTest, ListModePathsAndTitlesFollowTheModeOfTheSearch) {
   struct {
     bool proj;
+    int copy;  // library mode: sub/a.c comes first in byte order, then x/a.c
     const char *copy_dir, *title;
   } modes[] = {
-    {false, "x", "PROG/sub/a.c -vs- LIBR/x/a.c"},
-    {true, "sub", "PROG-1/sub/a.c -vs- PROG-2/sub/a.c"},
+    {false, 1, "x", "PROG/sub/a.c -vs- LIBR/x/a.c"},
+    {true, 0, "sub", "PROG-1/sub/a.c -vs- PROG-2/sub/a.c"},
   };
   for (const auto &m : modes) {
     search_in(m.proj);
-    int n = line_of("a.c", 0);
+    int n = line_of("a.c", m.copy);
     ASSERT_GT(n, 0);
     UI->filelist->value(n);
     ASSERT_TRUE(diffrequest(false, &left, &right, &title));
@@ -124,7 +125,7 @@ TEST_F(ShowDiffTest, ListModePathsAndTitlesFollowTheModeOfTheSearch) {
 TEST_F(ShowDiffTest, TheSearchModeWinsOverThePressedButton) {
   search_in(false);
   UI->bProject->setonly();  // pressed after the search, no new search
-  UI->filelist->value(line_of("a.c", 0));
+  UI->filelist->value(line_of("a.c", 1));
   showdiff(false);
   ASSERT_NE(wDiff, nullptr);
   EXPECT_STREQ(wDiff->label(), "PROG/sub/a.c -vs- LIBR/x/a.c");
@@ -215,11 +216,12 @@ TEST_F(ShowDiffTest, AGreyLineWithANewlineNamesItOnOneLine) {
 // the toolkit still reports the click count of the last double click.
 TEST_F(ShowDiffTest, ResultListOpensOnADoubleClickOrReturnOnly) {
   search_in(false);
-  int x_copy = line_of("a.c", 0), sub_copy = line_of("a.c", 1);
-  ASSERT_GT(x_copy, 0);
-  ASSERT_EQ(sub_copy, x_copy + 1);
-  const char *const X_TITLE = "PROG/sub/a.c -vs- LIBR/x/a.c";
-  const char *const SUB_TITLE = "PROG/sub/a.c -vs- LIBR/sub/a.c";
+  // In byte order the copy in sub/ comes before the one in x/.
+  int top = line_of("a.c", 0), next = line_of("a.c", 1);
+  ASSERT_GT(top, 0);
+  ASSERT_EQ(next, top + 1);
+  const char *const TOP_TITLE = "PROG/sub/a.c -vs- LIBR/sub/a.c";
+  const char *const NEXT_TITLE = "PROG/sub/a.c -vs- LIBR/x/a.c";
   enum Action { DOUBLE_CLICK, CLICK, KEY };
   struct {
     Action action;
@@ -227,15 +229,15 @@ TEST_F(ShowDiffTest, ResultListOpensOnADoubleClickOrReturnOnly) {
     int value;           // the selected line after the step
     const char *opened;  // the title of the window it opens, or null
   } steps[] = {
-    {DOUBLE_CLICK, x_copy, x_copy, X_TITLE},
-    {KEY, FL_Down, sub_copy, nullptr},
-    {KEY, FL_Up, x_copy, nullptr},
-    {KEY, FL_Enter, x_copy, X_TITLE},
-    {KEY, FL_Down, sub_copy, nullptr},
-    {KEY, FL_KP_Enter, sub_copy, SUB_TITLE},
-    {CLICK, x_copy, x_copy, nullptr},
-    {KEY, 'a', x_copy, nullptr},
-    {DOUBLE_CLICK, sub_copy, sub_copy, SUB_TITLE},
+    {DOUBLE_CLICK, top, top, TOP_TITLE},
+    {KEY, FL_Down, next, nullptr},
+    {KEY, FL_Up, top, nullptr},
+    {KEY, FL_Enter, top, TOP_TITLE},
+    {KEY, FL_Down, next, nullptr},
+    {KEY, FL_KP_Enter, next, NEXT_TITLE},
+    {CLICK, top, top, nullptr},
+    {KEY, 'a', top, nullptr},
+    {DOUBLE_CLICK, next, next, NEXT_TITLE},
   };
   Fl_Browser *list = UI->filelist;
   fl_font(FL_COURIER, 12);

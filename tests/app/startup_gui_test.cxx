@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ const char kUsage[] =
   " Usage: trevalo [OPTIONS] [PATH1] [PATH2]\n"
   "  -h  --help     Display this usage information.\n"
   "  -V  --version  Display version informations.\n"
+  "      --library      Library mode: each file looked up by name (default).\n"
+  "      --project      Project mode: the same name at the same path.\n"
+  "      --files        Files mode: the diff window of the two paths.\n"
+  "      --filter=TEXT  The text of the filter field.\n"
+  "      --all          List identical copies and files without a copy too.\n"
+  "      --ignore-case  Compare names without regard to case.\n"
+  "      --no-subdirs   Walk no subdirectories of either path.\n"
+  "      --run          Press the run button as the window shows.\n"
+  "      --print        Print the result, no window; exit status as diff's.\n"
+  "      --compare      Open only the diff window of the two paths.\n"
   " Optional PATHs are written in file selection field.\n"
   " Free software under the GNU General Public License, version 2 or later.\n"
   " Latest version: https://trevalo.example.org/\n";
@@ -266,6 +277,50 @@ TEST(CommandLine, Table) {
   }
 }
 
+// --help: the seven lines of old in their order, and between the -V line
+// and the paths line one line for each long option, which the manual page
+// and the README describe too.
+TEST(CommandLine, HelpNamesEveryLongOptionOnceAndSoDoTheDocuments) {
+  Outcome o = program::run({"--help"});
+  std::vector<std::string> lines, old;
+  for (std::istringstream in(o.out); !in.eof();) {
+    std::string line;
+    if (std::getline(in, line)) lines.push_back(line);
+  }
+  for (std::istringstream in(kUsage); !in.eof();) {
+    std::string line;
+    if (std::getline(in, line) && line.rfind("      --", 0) != 0) old.push_back(line);
+  }
+  ASSERT_EQ(old.size(), 9u);
+  auto paths = std::find(lines.begin(), lines.end(), old[6]);
+  ASSERT_NE(paths, lines.end());
+  ASSERT_GE(paths - lines.begin(), 6);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+            std::vector<std::string>(old.begin(), old.begin() + 6));
+  EXPECT_EQ(std::vector<std::string>(paths, lines.end()),
+            std::vector<std::string>(old.begin() + 6, old.end()));
+  std::vector<std::string> listed;
+  for (auto l = lines.begin() + 6; l != paths; ++l) {
+    ASSERT_EQ(l->rfind("      --", 0), 0u) << *l;
+    listed.push_back(l->substr(8, l->find_first_of(" =", 8) - 8));
+    EXPECT_GT(l->find_first_not_of(' ', l->find(' ', 8)), l->find(' ', 8) + 1) << "a few words: " << *l;
+  }
+  std::vector<std::string> options;
+  for (const option *opt = long_options; opt->name; opt++)
+    if (opt->val != 'h' && opt->val != 'V') options.push_back(opt->name);
+  EXPECT_EQ(sorted(listed), sorted(options));
+  const char *source = getenv("TREVALO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::string readme = trees::slurp(std::string(source) + "/README.md");
+  std::string man = trees::slurp(std::string(source) + "/packaging/trevalo.1");
+  for (const std::string &name : options) {
+    std::string escaped;
+    for (char ch : name) escaped += ch == '-' ? std::string("\\-") : std::string(1, ch);
+    EXPECT_NE(readme.find("`--" + name), std::string::npos) << name << " in README.md";
+    EXPECT_NE(man.find("\\-\\-" + escaped), std::string::npos) << name << " in trevalo.1";
+  }
+}
+
 TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
   for (const char *option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
@@ -278,14 +333,13 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
 
 // The list line as the report prints it: behind its colour code.
 std::string plain(const std::string &line) {
-  if (line.rfind("@B3", 0) == 0) return line.substr(3);
-  if (line.rfind("@B50", 0) == 0) return line.substr(4);
-  return line;
+  if (line.rfind("@B", 0) != 0) return line;
+  return line.substr(line.find_first_not_of("0123456789", 2));
 }
 
 // The report and the window, given the same settings on the same trees,
 // give the same lines in the same order, and the report's status says
-// whether the list holds a yellow line.
+// whether the list holds a yellow line, or in project mode a grey one.
 TEST(CommandLine, TheReportListsWhatTheWindowLists) {
   trees::TempDir a, b;
   build_fixture(a, b);
@@ -309,9 +363,10 @@ TEST(CommandLine, TheReportListsWhatTheWindowLists) {
     run_main(window_args);
     std::string expected;
     bool yellow = false;
+    bool project = std::find(s.begin(), s.end(), "--project") != s.end();
     for (const std::string &line : seen.lines) {
       expected += plain(line) + "\n";
-      yellow = yellow || line.rfind("@B3", 0) == 0;
+      yellow = yellow || line.rfind("@B3", 0) == 0 || (project && line.rfind("@B50", 0) == 0);
     }
     args.insert(args.begin(), "--print");
     Outcome o = program::run(args);

@@ -298,7 +298,7 @@ std::multiset<std::string> lines_of(const std::string &text) {
   return lines;
 }
 
-TEST_F(ParallelTest, AHelperDyingMidComparisonLeavesThePairNotIdentical) {
+TEST_F(ParallelTest, AHelperDyingMidComparisonLeavesThePairNotCompared) {
   // A diff that calls every pair identical, slowly: only a death can make
   // the pair it runs for differ.  Two helpers for four pairs a directory:
   // the one killed holds a pair it has not begun, which must run elsewhere.
@@ -330,7 +330,7 @@ TEST_F(ParallelTest, AHelperDyingMidComparisonLeavesThePairNotIdentical) {
   std::string rel = killed_pair.substr(b.path().size() + 1), want;
   for (const std::string &t : ta) {
     std::string r = t.substr(0, t.find('='));
-    want += r + (r == rel ? " !" : " =") + r + "\n";
+    want += r + (r == rel ? " ?" : " =") + r + "\n";
   }
   EXPECT_EQ(lines_of(trees::dump_table()), lines_of(want));
   EXPECT_TRUE(scratch::no_children());
@@ -375,7 +375,7 @@ TEST_F(ParallelTest, StartsFailingForLackOfResourcesWaitAndGoOn) {
     EXPECT_LE(*faults_left, 0) << c.jobs << " " << c.faults;
   }
   // No child at all, for good: the pairs diff has to decide are given up as
-  // not identical, the others are still found identical.
+  // not compared, the others are still found identical.
   std::string given_up = plain.table;
   for (size_t at; (at = given_up.find(" !")) != std::string::npos;) given_up[at + 1] = '?';
   for (int jobs : {1, 4}) {

@@ -166,20 +166,22 @@ const WalkCase walk_cases[] = {
    {"lib/o.c=1\n"}, false, false, true, true, "", "a.c\nout/o.c =lib/o.c\n",
    {"B/lib/o.c A/out/o.c"}},
   {"a link that never resolves is a file that diff cannot read", {"self->self"},
-   {"self->self"}, false, false, true, true, "", "self !self\n", {"B/self A/self"}},
+   {"self->self"}, false, false, true, true, "", "self ?self\n", {"B/self A/self"}},
   {"a dangling link likewise", {"gone->nowhere"}, {"gone->nowhere"}, false, false, true, true,
-   "", "gone !gone\n", {"B/gone A/gone"}},
+   "", "gone ?gone\n", {"B/gone A/gone"}},
 };
 
 void PrintTo(const WalkCase &c, std::ostream *os) { *os << c.what; }
 
-// Names in the listing order of the system, as readdir gives them.
+// Names in the walk's order: as readdir gives them, sorted by their bytes.
 std::vector<std::string> readdir_names(const std::string &dir) {
   std::vector<std::string> names;
   DIR *d = opendir(dir.c_str());
   while (struct dirent *e = d ? readdir(d) : 0)
     if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
   if (d) closedir(d);
+  std::sort(names.begin(), names.end(),
+            [](const std::string &x, const std::string &y) { return strcmp(x.c_str(), y.c_str()) < 0; });
   return names;
 }
 
@@ -202,11 +204,13 @@ struct Names {
 
 class WalkCases : public WalkTest, public ::testing::WithParamInterface<WalkCase> {
 protected:
-  // Builds both trees; where the case asks for an order, with names (and an
-  // order of creation) chosen until the listing has the link where wanted.
+  // Builds both trees; where the case asks for an order, with names chosen
+  // until the byte order has the link where wanted.
   Names build(const WalkCase &c) {
     for (int k = 0; k < 64; k++) {
-      Names n{"l" + std::to_string(k), "d" + std::to_string(k), b.path()};
+      std::string x = "l" + std::to_string(k), y = "d" + std::to_string(k);
+      if (k % 2) std::swap(x, y);  // so that either may come first
+      Names n{x, y, b.path()};
       std::vector<std::string> first = n.put(c.first), second = n.put(c.second);
       if (k % 2) {
         std::reverse(first.begin(), first.end());
@@ -268,7 +272,7 @@ void expected_order(const std::string &dir, const std::string &rel, std::vector<
   }
 }
 
-TEST_F(WalkTest, RecordsAndCopiesStandInListingOrderDepthFirst) {
+TEST_F(WalkTest, RecordsAndCopiesStandInByteOrderDepthFirst) {
   std::vector<std::string> tree;
   for (const char *d : {"", "m/", "k/", "k/q/", "z/", "b/", "z/y/x/"})
     for (const char *f : {"a.c", "e.c"}) tree.push_back(std::string(d) + f + "=" + d + "\n");
@@ -278,6 +282,10 @@ TEST_F(WalkTest, RecordsAndCopiesStandInListingOrderDepthFirst) {
   std::vector<std::string> order_a, order_b;
   expected_order(a.path(), "", &order_a);
   expected_order(b.path(), "", &order_b);
+  // Each subdirectory at its place among its parent's entries.
+  EXPECT_EQ(order_a, (std::vector<std::string>{"a.c", "b/a.c", "b/e.c", "e.c", "k/a.c", "k/e.c",
+                                               "k/q/a.c", "k/q/e.c", "m/a.c", "m/e.c", "z/a.c",
+                                               "z/e.c", "z/y/x/a.c", "z/y/x/e.c"}));
   ASSERT_EQ(fiAryCount, (int)order_a.size());
   for (int i = 0; i < fiAryCount; i++) {
     EXPECT_EQ(std::string(fiAry[i]->relDir) + fiAry[i]->name, order_a[i]);
@@ -424,13 +432,15 @@ TEST_F(WalkTest, ADirectoryThatVanishesDuringTheWalkAlertsAndNothingReadIsLost) 
   }
 }
 
-TEST_F(WalkTest, UnreadableFileIsListedAsDiffering) {
+TEST_F(WalkTest, UnreadableFileIsNotCompared) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   a.build({"a.c=1\n"});
   b.build({"a.c=1\n"});
   chmod((b / "a.c").c_str(), 0);
   trees::run(search);
-  EXPECT_EQ(trees::dump_table(), "a.c !a.c\n");
+  EXPECT_EQ(trees::dump_table(), "a.c ?a.c\n");
+  ASSERT_EQ(fiAryCount, 1);
+  EXPECT_EQ(std::string(fiAry[0]->foundTrouble[0]), "diff: " + b / "a.c" + ": Permission denied");
 }
 
 TEST_F(WalkTest, LinksToSiblingsAreWalkedOnEveryPath) {

@@ -82,7 +82,8 @@ std::string call_text(const std::vector<std::string> &args, const std::string &a
                       const std::string &b);
 
 // The file table: one line per record, relative prefix and name, then per
-// copy " =" (identical) or " !" (not) and its relative prefix and name.
+// copy " =" (identical), " !" (not) or " ?" (not compared) and its relative
+// prefix and name.
 std::string dump_table();
 
 // Checks that every record's directories are its root joined with its
