@@ -2,13 +2,23 @@
 // The report without a window: argument vectors run through the real
 // program against real trees, with no display, and what it prints and how
 // it ends; the progress line on a terminal; a report that cannot be written.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
+#include "search/printable.h"
 #include "support/program.h"
 #include "support/trees.h"
 
@@ -40,7 +50,7 @@ protected:
 
 struct ReportCase {
   std::vector<std::string> args;   // after --print; "{A}" and "{B}" are the trees
-  std::vector<std::string> lines;  // standard output, sorted
+  std::vector<std::string> lines;  // standard output, in order
   std::vector<std::string> errs;   // standard error, line by line
   int status;
   bool no_diff = false;            // PATH holds no diff
@@ -64,12 +74,15 @@ TEST_F(ReportTest, ArgumentVectors) {
       "PROG/old/z.c copia di LIBR/z.c", "PROG/same.txt copia di LIBR/same.txt",
       "PROG/sub/a.c copia di LIBR/sub/a.c", differs},
      {}, 1},
-    // Project mode: every copy identical, so status 0 with lines listed.
+    // Project mode: every copy identical, but a file without its copy is
+    // a difference there, once listed.
     {{"--project", "--all", "{A}", "{B}"},
      {"PROG-1/Doc.TXT non presente", "PROG-1/b.h non presente", "PROG-1/old/z.c non presente",
       "PROG-1/same.txt copia di PROG-2/same.txt", "PROG-1/sub/a.c copia di PROG-2/sub/a.c"},
-     {}, 0},
+     {}, 1},
     {{"--project", "{A}", "{B}"}, {}, {}, 0},
+    {{"--project", "--filter=same", "--all", "{A}", "{B}"},
+     {"PROG-1/same.txt copia di PROG-2/same.txt"}, {}, 0},
     // The filter: inclusions, an exclusion of a directory in both trees.
     {{"--filter=.c", "--all", "{A}", "{B}"},
      {"PROG/old/z.c copia di LIBR/z.c", "PROG/sub/a.c copia di LIBR/sub/a.c", differs}, {}, 1},
@@ -109,10 +122,110 @@ TEST_F(ReportTest, ArgumentVectors) {
     scratch::Env env;
     if (c.no_diff) env.set("PATH", empty.path().c_str());
     program::Outcome o = program::run(args);
-    EXPECT_EQ(sorted(lines_of(o.out)), sorted(c.lines));
+    EXPECT_EQ(lines_of(o.out), c.lines);
     EXPECT_EQ(lines_of(o.err), errs);
     EXPECT_EQ(o.status, c.status);
   }
+}
+
+// Trees with a pair diff cannot compare (a link to nothing, which fails
+// for root too), a pair that differs, one that is identical and a file
+// without a copy.
+class TroubleTest : public ReportTest {
+protected:
+  void SetUp() override {
+    a.build({"d/x.c=1\n", "gone=g\n", "same=s\n", "miss=m\n"});
+    b.build({"d/x.c=2\n", "gone->nowhere", "same=s\n"});
+  }
+};
+
+struct SetupCase {
+  std::vector<std::string> args;   // after --print, as in ReportCase
+  std::vector<int> closed;         // descriptors closed at start
+  const char *out_path;            // standard output, or null for a file
+  std::vector<std::string> lines;  // standard output, in order
+  std::vector<std::string> errs;   // standard error, line by line
+  int status;
+};
+
+TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
+  const std::string differs = "PROG/d/x.c differente da LIBR/d/x.c";
+  const std::string gone = "PROG/gone non confrontabile con LIBR/gone";
+  const std::string why = "diff: {B}/gone: No such file or directory";
+  const std::string lost = "trevalo: cannot write standard output: Bad file descriptor";
+  const SetupCase cases[] = {
+    // A pair not compared: its line, diff's own line, and trouble wins.
+    {{"{A}", "{B}"}, {}, 0, {differs, gone}, {why}, 2},
+    {{"--project", "--all", "{A}", "{B}"}, {}, 0,
+     {"PROG-1/d/x.c differente da PROG-2/d/x.c", "PROG-1/gone non confrontabile con PROG-2/gone",
+      "PROG-1/miss non presente", "PROG-1/same copia di PROG-2/same"},
+     {why}, 2},
+    {{"--filter=gone", "{A}", "{B}"}, {}, 0, {gone}, {why}, 2},
+    // Without it: a difference is 1; a missing copy counts in project mode only.
+    {{"--filter=-gone", "{A}", "{B}"}, {}, 0, {differs}, {}, 1},
+    {{"--filter=miss,same", "--all", "{A}", "{B}"}, {}, 0,
+     {"PROG/miss non presente", "PROG/same copia di LIBR/same"}, {}, 0},
+    {{"--project", "--filter=miss,same", "--all", "{A}", "{B}"}, {}, 0,
+     {"PROG-1/miss non presente", "PROG-1/same copia di PROG-2/same"}, {}, 1},
+    {{"--filter=same", "{A}", "{B}"}, {}, 0, {}, {}, 0},
+    // Descriptors closed at start: no hang, and an answer that cannot go
+    // out is trouble, even an empty one.
+    {{"--filter=-gone", "{A}", "{B}"}, {0}, 0, {differs}, {}, 1},
+    {{"--filter=-gone", "{A}", "{B}"}, {2}, 0, {differs}, {}, 1},
+    {{"--filter=-gone", "{A}", "{B}"}, {0, 2}, 0, {differs}, {}, 1},
+    {{"{A}", "{B}"}, {0, 2}, 0, {differs, gone}, {}, 2},
+    {{"--filter=-gone", "{A}", "{B}"}, {1}, 0, {}, {lost}, 2},
+    {{"--filter=-gone", "{A}", "{B}"}, {0, 1}, 0, {}, {lost}, 2},
+    {{"--filter=same", "{A}", "{B}"}, {1}, 0, {}, {lost}, 2},
+    {{"--filter=-gone", "{A}", "{B}"}, {1, 2}, 0, {}, {}, 2},
+    {{"--filter=-gone", "{A}", "{B}"}, {0, 1, 2}, 0, {}, {}, 2},
+    {{"--project", "--all", "{A}", "{B}"}, {0, 1, 2}, 0, {}, {}, 2},
+    // A full device.
+    {{"--filter=-gone", "{A}", "{B}"}, {}, "/dev/full", {},
+     {"trevalo: cannot write standard output: No space left on device"}, 2},
+    {{"--filter=-gone", "{A}", "{B}"}, {0}, "/dev/full", {},
+     {"trevalo: cannot write standard output: No space left on device"}, 2},
+  };
+  for (const SetupCase &c : cases) {
+    std::vector<std::string> args = {"--print"};
+    for (const std::string &arg : c.args) args.push_back(expand(arg));
+    std::vector<std::string> errs;
+    for (const std::string &line : c.errs) errs.push_back(expand(line));
+    SCOPED_TRACE(::testing::PrintToString(c.args) + " closed " + ::testing::PrintToString(c.closed));
+    program::Options options;
+    options.closed = c.closed;
+    if (c.out_path) options.out_path = c.out_path;
+    program::Outcome o = program::run(args, options);
+    bool out_kept = !c.out_path && std::find(c.closed.begin(), c.closed.end(), 1) == c.closed.end();
+    if (out_kept) {
+      EXPECT_EQ(lines_of(o.out), c.lines);
+    }
+    if (std::find(c.closed.begin(), c.closed.end(), 2) == c.closed.end()) {
+      EXPECT_EQ(lines_of(o.err), errs);
+    }
+    EXPECT_EQ(o.status, c.status);
+  }
+}
+
+// A file that cannot be read, as diff finds it; root reads every file.
+TEST_F(TroubleTest, AnUnreadableFileIsNotCompared) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  chmod((a / "same").c_str(), 0);
+  program::Outcome o = program::run({"--print", "--filter=same", a.path(), b.path()});
+  EXPECT_EQ(o.out, "PROG/same non confrontabile con LIBR/same\n");
+  EXPECT_EQ(o.err, "diff: " + a.path() + "/same: Permission denied\n");
+  EXPECT_EQ(o.status, 2);
+}
+
+// A subdirectory that cannot be opened is told of, and the walk goes on.
+TEST_F(TroubleTest, AnUnreadableSubdirectoryIsTrouble) {
+  if (geteuid() == 0) GTEST_SKIP() << "root opens every directory";
+  chmod((b / "d").c_str(), 0);
+  program::Outcome o = program::run({"--print", "--filter=-gone", a.path(), b.path()});
+  chmod((b / "d").c_str(), 0755);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "trevalo: Errore apertura directory " + b.path() + "/d\n");
+  EXPECT_EQ(o.status, 2);
 }
 
 // The lone diff window with one path is refused before a display is sought.
@@ -170,6 +283,158 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenIsTrouble) {
   to_full.out_path = "/dev/full";
   program::Outcome o = program::run({"--print", "--all", a.path(), b.path()}, to_full);
   EXPECT_EQ(o.status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Two trees of project pairs that differ, n in each of the directories
+// given, and a diff that takes its time.
+void build_pairs(const trees::TempDir &a, const trees::TempDir &b,
+                 const std::vector<std::string> &dirs, int n) {
+  for (const std::string &d : dirs)
+    for (int i = 0; i < n; i++) {
+      char name[32];
+      snprintf(name, sizeof name, "%s/f%03d", d.c_str(), i);
+      a.build({std::string(name) + "=a"});
+      b.build({std::string(name) + "=b"});  // the same size: diff decides
+    }
+}
+
+std::vector<std::string> pair_lines(const std::vector<std::string> &dirs, int n) {
+  std::vector<std::string> lines;
+  for (const std::string &d : dirs)
+    for (int i = 0; i < n; i++) {
+      char line[96];
+      snprintf(line, sizeof line, "PROG-1/%s/f%03d differente da PROG-2/%s/f%03d", d.c_str(), i,
+               d.c_str(), i);
+      lines.push_back(line);
+    }
+  return lines;
+}
+
+TEST(ReportStream, TheFirstLineComesBeforeTheEnd) {
+  trees::TempDir a, b;
+  build_pairs(a, b, {"d1", "d2", "d3"}, 24);
+  trees::FakeDiff fake;
+  fake.slow(0.3);
+  program::Options piped;
+  piped.out_pipe = true;
+  program::Outcome o = program::run({"--print", "--project", a.path(), b.path()}, piped);
+  EXPECT_TRUE(o.running_at_first_line);
+  EXPECT_EQ(lines_of(o.out), pair_lines({"d1", "d2", "d3"}, 24));
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 1);
+}
+
+// `| head -1`: the reader goes after one line; the report stops at its
+// next line, says why and waits for the comparisons it has running.
+TEST(ReportStream, AReaderThatGoesAwayStopsTheReport) {
+  trees::TempDir a, b;
+  build_pairs(a, b, {"d1", "d2", "d3"}, 24);
+  trees::FakeDiff fake;
+  fake.slow(0.3);
+  program::Options head;
+  head.out_pipe = true;
+  head.close_after = 1;
+  program::Outcome o = program::run({"--print", "--project", a.path(), b.path()}, head);
+  EXPECT_EQ(lines_of(o.out), pair_lines({"d1"}, 1));
+  EXPECT_EQ(o.err, "trevalo: cannot write standard output: Broken pipe\n");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(fake.running(), 0) << "comparisons left running";
+  EXPECT_LT(fake.calls().size(), 72u) << "the report went on";
+}
+
+// A directory of the second tree vanishes while the walk is in the one
+// before it: every diff removes it, and the walk cannot get past the first
+// directory before a diff has ended (the queue holds 8 per child, at most
+// 16 children).
+TEST(ReportStream, ADirectoryThatVanishesMidWalkIsTrouble) {
+  trees::TempDir a, b, bin;
+  build_pairs(a, b, {"d1"}, 150);
+  build_pairs(a, b, {"d2"}, 1);
+  {
+    std::ofstream out(bin / "diff");
+    out << "#!/bin/sh\nrm -rf '" << b.path() << "/d2'\nexit 1\n";
+  }
+  chmod((bin / "diff").c_str(), 0755);
+  trees::PathGuard path(bin.path() + ":/usr/bin:/bin");
+  program::Outcome o = program::run({"--print", "--project", a.path(), b.path()});
+  EXPECT_EQ(lines_of(o.out), pair_lines({"d1"}, 150));
+  EXPECT_EQ(o.err, "trevalo: Errore apertura directory " + b.path() + "/d2\n");
+  EXPECT_EQ(o.status, 2);
+}
+
+// A file of any name ('=', '|' and "->" included) with that content.
+void put(const trees::TempDir &dir, const std::string &name, const std::string &content) {
+  std::ofstream(dir / name, std::ios::binary) << content;
+}
+
+// The names of a flat directory, as `LC_ALL=C sort` orders them.
+std::vector<std::string> c_sorted(const std::vector<std::string> &names) {
+  trees::TempDir dir;
+  {
+    std::ofstream out(dir / "names");
+    for (const std::string &n : names) out << n << "\n";
+  }
+  const char *argv[] = {"sort", 0, 0};
+  std::string file = dir / "names";
+  argv[1] = file.c_str();
+  platform::ReaderSetup setup;
+  setup.env = {"LC_ALL=C", "LANGUAGE"};
+  platform::Reader reader;
+  EXPECT_TRUE(platform::spawn_reader(argv, setup, &reader));
+  std::vector<std::string> sorted;
+  char *line = 0;
+  size_t size = 0;
+  for (ssize_t n; (n = getline(&line, &size, reader.out)) > 0;) sorted.push_back(std::string(line, n - 1));
+  free(line);
+  EXPECT_EQ(platform::finish_reader(&reader), 0);
+  return sorted;
+}
+
+TEST(ReportOrder, AFlatListingComesInTheOrderOfCSort) {
+  trees::TempDir a, b;
+  std::vector<std::string> names = {"a", "a.b", "A", "a b", "ab", "B", "_x", "~", "0", "10", "9",
+                                    "caf\xc3\xa9", "cafe", "\xff", "\x80z", "Z", ".hidden", "-x"};
+  for (int c = 32; c < 256; c++)
+    if (c != '/' && c != '.' && c != '\\' && c != 127) names.push_back(std::string(1, (char)c) + "!");
+  for (const std::string &n : names) put(a, n, "x");
+  program::Outcome o = program::run({"--print", "--all", a.path(), b.path()});
+  std::vector<std::string> listed;
+  for (const std::string &line : lines_of(o.out)) {
+    ASSERT_EQ(line.rfind("PROG/", 0), 0u) << line;
+    ASSERT_EQ(line.substr(line.size() - 13), " non presente") << line;
+    listed.push_back(line.substr(5, line.size() - 5 - 13));
+  }
+  EXPECT_EQ(listed, c_sorted(names));
+  EXPECT_EQ(o.status, 0);
+}
+
+// Every byte from 1 to 255 in a name: each name has its line, in byte
+// order, in a form that reads back one way.
+TEST(ReportOrder, NamesOfEveryByteAreEachListedOnce) {
+  trees::TempDir a, b;
+  std::vector<std::string> names = {"a\\nb", "a\nb", "\\\\"};
+  for (int c = 1; c < 256; c++)
+    if (c != '/' && c != '.') names.push_back(std::string(1, (char)c));
+  for (const std::string &n : names) {
+    put(a, n, "x");
+    put(b, n, n == "\t" ? "y" : "x");
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string &x, const std::string &y) { return strcmp(x.c_str(), y.c_str()) < 0; });
+  std::vector<std::string> want;
+  for (const std::string &n : names) {
+    std::string keep;
+    std::string shown = printable(n.c_str(), &keep);
+    want.push_back("PROG/" + shown + (n == "\t" ? " differente da " : " copia di ") + "LIBR/" + shown);
+  }
+  program::Outcome o = program::run({"--print", "--all", a.path(), b.path()});
+  EXPECT_EQ(lines_of(o.out), want);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -59,6 +60,35 @@ void drain(int fd, std::string *into) {
   while ((n = read(fd, buf, sizeof buf)) > 0) into->append(buf, n);
 }
 
+// Whether pid has ended; its wait status in *st when it has.
+bool ended(pid_t pid, int *st) { return waitpid(pid, st, WNOHANG) == pid; }
+
+// Reads the pipe of the program's standard output as it comes, for at
+// most a minute, until its end or until close_after lines have come; then
+// closes it.  Notes whether the program still ran at the first line.
+void read_pipe(int fd, pid_t pid, const Options &options, Outcome *o, int *st, bool *done) {
+  int lines = 0;
+  for (int tick = 0; tick < 600 * 20;) {
+    pollfd p{fd, POLLIN, 0};
+    int r = poll(&p, 1, 50);
+    if (r == 0) {
+      tick++;
+      continue;
+    }
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; i++) {
+      if (options.close_after >= 0 && lines >= options.close_after) break;
+      o->out += buf[i];
+      if (buf[i] != '\n') continue;
+      if (++lines == 1) o->running_at_first_line = !(*done = ended(pid, st));
+    }
+    if (options.close_after >= 0 && lines >= options.close_after) break;
+  }
+  close(fd);
+}
+
 } // namespace
 
 Outcome run(const std::vector<std::string> &args, const Options &options) {
@@ -81,20 +111,28 @@ Outcome run(const std::vector<std::string> &args, const Options &options) {
   arg_store.insert(arg_store.end(), args.begin(), args.end());
   std::vector<std::string> env_store = child_environment();
   std::vector<char *> argv = pointers(arg_store), env = pointers(env_store);
+  int pipe_fds[2] = {-1, -1};
+  if (options.out_pipe && pipe2(pipe_fds, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (pipe_fds[1] >= 0) posix_spawn_file_actions_adddup2(&fa, pipe_fds[1], 1);
+  else posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY,
                                    0600);
+  for (int fd : options.closed) posix_spawn_file_actions_addclose(&fa, fd);
   pid_t pid;
   int rc = posix_spawn(&pid, binary, &fa, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&fa);
+  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
   EXPECT_EQ(rc, 0) << strerror(rc);
+  bool piped_end = false;
+  int st = 0;
+  if (rc == 0 && pipe_fds[0] >= 0) read_pipe(pipe_fds[0], pid, options, &o, &st, &piped_end);
+  else if (pipe_fds[0] >= 0) close(pipe_fds[0]);
   if (rc == 0) {
-    int st = 0;
-    pid_t done = 0;
-    for (int tick = 0; tick < 600 && (done = waitpid(pid, &st, WNOHANG)) == 0; ++tick) {
+    pid_t done = piped_end ? pid : 0;
+    for (int tick = 0; tick < 600 && !done && (done = waitpid(pid, &st, WNOHANG)) == 0; ++tick) {
       if (master >= 0) drain(master, &o.err);  // a full terminal would hold the child up
       usleep(100000);
     }
@@ -106,7 +144,7 @@ Outcome run(const std::vector<std::string> &args, const Options &options) {
       o.status = WEXITSTATUS(st);
     }
   }
-  if (options.out_path.empty()) o.out = trees::slurp(out_path);
+  if (options.out_path.empty() && !options.out_pipe) o.out = trees::slurp(out_path);
   if (master >= 0) {
     drain(master, &o.err);
     close(master);

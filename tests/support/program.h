@@ -12,11 +12,15 @@ namespace program {
 struct Outcome {
   std::string out, err;
   int status = -1;  // the exit status, -1 when it did not exit
+  bool running_at_first_line = false;  // out_pipe: the program had not ended then
 };
 
 struct Options {
   std::string out_path;   // standard output goes here; to a temporary file when empty
   bool terminal = false;  // standard error is a pseudo-terminal, read back into err
+  std::vector<int> closed;  // of 0, 1 and 2: closed in the program from its start
+  bool out_pipe = false;  // standard output is a pipe, read here as it comes
+  int close_after = -1;   // out_pipe: the reader goes away after this many lines
 };
 
 // Runs the program with args, DISPLAY removed, LC_ALL=C and standard input
