@@ -229,7 +229,12 @@ void comparequeue_decided(int k, const std::string &name, const std::string &dir
 
 void comparequeue_finish() { advance(true); }
 
-int comparequeue_front_record() { return jobs.empty() ? -1 : jobs.front().record; }
+int comparequeue_least_record() {
+  int least = -1;
+  for (const Job &j : jobs)
+    if (least < 0 || j.record < least) least = j.record;
+  return least;
+}
 
 void comparequeue_abandon() {
   jobs.clear();

@@ -37,8 +37,9 @@ void comparequeue_finish();
 // As comparequeue_finish, then ends the helper processes.
 void comparequeue_stop();
 
-// The record of the oldest comparison not yet recorded, -1 when none is.
-int comparequeue_front_record();
+// The least record that a comparison not yet recorded is for, -1 when
+// there is none.
+int comparequeue_least_record();
 
 // For a program about to end: records nothing more, waits for the children
 // that run and ends the helper processes.

@@ -6,16 +6,22 @@
 
 #include <string>
 
-// Before the comparing pass.  on: lines may go out early.  That is so in
-// project mode with names compared exactly, where a record can receive a
-// copy only from the entry of its own relative path, which the second walk
-// meets in the same byte order the first one did; elsewhere any later
-// entry may still bring a copy, and every line waits for the end.
-void early_begin(bool on);
+// Before the comparing pass; on: lines may go out early.  A record's lines
+// are final once no copy can come for it any more and its comparisons are
+// recorded.  in_order: project mode with names compared exactly, where a
+// record can receive a copy only from the entry of its own relative path,
+// which the second walk meets in the byte order the first one did, so a
+// record is done with once the walk is past it; otherwise any entry may
+// still bring a copy, until the walk is over.
+void early_begin(bool on, bool in_order);
 
 // The comparing walk is at the entry name in the directory of relative
-// prefix rel: no record before it in the walk's order gets a copy any more.
+// prefix rel: with in_order, no record before it gets a copy any more.
 void early_passed(const std::string &rel, const std::string &name);
+
+// The comparing walk is over: no record gets a copy any more, only the
+// outcomes of the comparisons asked for are still to come.
+void early_walked();
 
 // Outcomes were recorded: lines held back for them may go.
 void early_recorded();

@@ -194,6 +194,7 @@ void scandir(const char *path, bool subdirs, const char *relprefix, bool collect
   passDepth++;
   if (walk(path, subdirs, relprefix, collect, pass) && by_keys)
     library.finish([&pass] { return let_events_run(pass); });
+  if (!collect) early_walked();  // every copy is known: only outcomes may still come
   comparequeue_finish();
   if (--passDepth == 0) comparequeue_stop();
 }
@@ -204,7 +205,7 @@ void scandir(const char *path, bool subdirs, const char *relprefix, bool collect
 static bool walk_both(const SearchRequest &req, unsigned run) {
   scandir(req.first.c_str(), req.subdirs1, "", true);
   if (run != searchRuns) return false;
-  early_begin(searchSink->streams() && projmode && !nocase);
+  early_begin(searchSink->streams(), projmode && !nocase);
   scandir(req.second.c_str(), req.subdirs2, "", false);
   return run == searchRuns;
 }

@@ -289,43 +289,65 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenIsTrouble) {
 
 namespace {
 
-// Two trees of project pairs that differ, n in each of the directories
-// given, and a diff that takes its time.
+// Two trees of pairs that differ, n in each of the directories given,
+// each name in one directory only.
 void build_pairs(const trees::TempDir &a, const trees::TempDir &b,
                  const std::vector<std::string> &dirs, int n) {
   for (const std::string &d : dirs)
     for (int i = 0; i < n; i++) {
       char name[32];
-      snprintf(name, sizeof name, "%s/f%03d", d.c_str(), i);
+      snprintf(name, sizeof name, "%s/%s-%03d", d.c_str(), d.c_str(), i);
       a.build({std::string(name) + "=a"});
       b.build({std::string(name) + "=b"});  // the same size: diff decides
     }
 }
 
-std::vector<std::string> pair_lines(const std::vector<std::string> &dirs, int n) {
+std::vector<std::string> pair_lines(const std::vector<std::string> &dirs, int n,
+                                    bool library = false) {
   std::vector<std::string> lines;
+  const char *p1 = library ? "PROG/" : "PROG-1/", *p2 = library ? "LIBR/" : "PROG-2/";
   for (const std::string &d : dirs)
     for (int i = 0; i < n; i++) {
-      char line[96];
-      snprintf(line, sizeof line, "PROG-1/%s/f%03d differente da PROG-2/%s/f%03d", d.c_str(), i,
-               d.c_str(), i);
+      char line[128];
+      snprintf(line, sizeof line, "%s%s/%s-%03d differente da %s%s/%s-%03d", p1, d.c_str(),
+               d.c_str(), i, p2, d.c_str(), d.c_str(), i);
       lines.push_back(line);
     }
   return lines;
 }
 
+// In project mode a line goes as the walk passes its pair; in library mode
+// and with names ignoring case, once the walk is over, as the comparisons
+// still running end.  The diff of the last pair waits (20 s at most) until
+// the first line has been read: a report that kept its lines to the end
+// would be seen only after that diff had given up.
 TEST(ReportStream, TheFirstLineComesBeforeTheEnd) {
-  trees::TempDir a, b;
+  trees::TempDir a, b, bin, marks;
   build_pairs(a, b, {"d1", "d2", "d3"}, 24);
-  trees::FakeDiff fake;
-  fake.slow(0.3);
-  program::Options piped;
-  piped.out_pipe = true;
-  program::Outcome o = program::run({"--print", "--project", a.path(), b.path()}, piped);
-  EXPECT_TRUE(o.running_at_first_line);
-  EXPECT_EQ(lines_of(o.out), pair_lines({"d1", "d2", "d3"}, 24));
-  EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.status, 1);
+  std::string seen = marks / "seen", log = marks / "log";
+  {
+    std::ofstream out(bin / "diff");
+    out << "#!/bin/sh\ncase \"$3\" in *d3-023)\n"
+        << "  i=0; while [ ! -e '" << seen << "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+        << "  [ -e '" << seen << "' ] && echo seen >> '" << log << "' || echo late >> '" << log
+        << "';;\nesac\nexec /usr/bin/diff \"$@\"\n";
+  }
+  chmod((bin / "diff").c_str(), 0755);
+  trees::PathGuard path(bin.path() + ":/usr/bin:/bin");
+  for (const char *mode : {"--project", "--library", "--ignore-case"}) {
+    SCOPED_TRACE(mode);
+    unlink(seen.c_str());
+    unlink(log.c_str());
+    program::Options piped;
+    piped.out_pipe = true;
+    piped.at_first_line = [&seen] { std::ofstream{seen}; };
+    std::vector<std::string> args = {"--print", "--project", mode, a.path(), b.path()};
+    program::Outcome o = program::run(args, piped);
+    EXPECT_EQ(trees::slurp(log), "seen\n");
+    EXPECT_EQ(lines_of(o.out), pair_lines({"d1", "d2", "d3"}, 24, !strcmp(mode, "--library")));
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 1);
+  }
 }
 
 // `| head -1`: the reader goes after one line; the report stops at its

@@ -60,13 +60,10 @@ void drain(int fd, std::string *into) {
   while ((n = read(fd, buf, sizeof buf)) > 0) into->append(buf, n);
 }
 
-// Whether pid has ended; its wait status in *st when it has.
-bool ended(pid_t pid, int *st) { return waitpid(pid, st, WNOHANG) == pid; }
-
 // Reads the pipe of the program's standard output as it comes, for at
 // most a minute, until its end or until close_after lines have come; then
-// closes it.  Notes whether the program still ran at the first line.
-void read_pipe(int fd, pid_t pid, const Options &options, Outcome *o, int *st, bool *done) {
+// closes it.
+void read_pipe(int fd, const Options &options, Outcome *o) {
   int lines = 0;
   for (int tick = 0; tick < 600 * 20;) {
     pollfd p{fd, POLLIN, 0};
@@ -82,7 +79,7 @@ void read_pipe(int fd, pid_t pid, const Options &options, Outcome *o, int *st, b
       if (options.close_after >= 0 && lines >= options.close_after) break;
       o->out += buf[i];
       if (buf[i] != '\n') continue;
-      if (++lines == 1) o->running_at_first_line = !(*done = ended(pid, st));
+      if (++lines == 1 && options.at_first_line) options.at_first_line();
     }
     if (options.close_after >= 0 && lines >= options.close_after) break;
   }
@@ -126,13 +123,12 @@ Outcome run(const std::vector<std::string> &args, const Options &options) {
   posix_spawn_file_actions_destroy(&fa);
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);
   EXPECT_EQ(rc, 0) << strerror(rc);
-  bool piped_end = false;
-  int st = 0;
-  if (rc == 0 && pipe_fds[0] >= 0) read_pipe(pipe_fds[0], pid, options, &o, &st, &piped_end);
+  if (rc == 0 && pipe_fds[0] >= 0) read_pipe(pipe_fds[0], options, &o);
   else if (pipe_fds[0] >= 0) close(pipe_fds[0]);
   if (rc == 0) {
-    pid_t done = piped_end ? pid : 0;
-    for (int tick = 0; tick < 600 && !done && (done = waitpid(pid, &st, WNOHANG)) == 0; ++tick) {
+    int st = 0;
+    pid_t done = 0;
+    for (int tick = 0; tick < 600 && (done = waitpid(pid, &st, WNOHANG)) == 0; ++tick) {
       if (master >= 0) drain(master, &o.err);  // a full terminal would hold the child up
       usleep(100000);
     }

@@ -4,6 +4,7 @@
 #ifndef TREVALO_TESTS_PROGRAM_H
 #define TREVALO_TESTS_PROGRAM_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@ namespace program {
 struct Outcome {
   std::string out, err;
   int status = -1;  // the exit status, -1 when it did not exit
-  bool running_at_first_line = false;  // out_pipe: the program had not ended then
 };
 
 struct Options {
@@ -21,6 +21,7 @@ struct Options {
   std::vector<int> closed;  // of 0, 1 and 2: closed in the program from its start
   bool out_pipe = false;  // standard output is a pipe, read here as it comes
   int close_after = -1;   // out_pipe: the reader goes away after this many lines
+  std::function<void()> at_first_line;  // out_pipe: called as the first line comes
 };
 
 // Runs the program with args, DISPLAY removed, LC_ALL=C and standard input
