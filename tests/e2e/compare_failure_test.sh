@@ -20,7 +20,7 @@ for _ in $(seq 1 100); do
 done
 [ -n "$alert" ] || fail "no alert about the missing file"
 xdotool key --window "$alert" Return
-win=$(find_window "FILE-1 -vs- FILE-2")
+win=$(find_window "$work/a.txt -vs- $work/missing.txt")
 close_and_wait "$win"
 [ "$app_status" -eq 2 ] || fail "exit status $app_status after an alert; stderr: $(cat "$work/err")"
 echo "PASS: --compare ended with status 2 after its alert"
