@@ -79,9 +79,9 @@ void weigh(int record, int copy) {
   const FileInfo *r = fiAry[record];
   if (copy < 0) {
     if (projmode) differs = true;  // a library need not hold every file
-  } else if (r->foundTrouble[copy]) {
+  } else if (r->trouble(copy)) {
     trouble = true;
-    fprintf(stderr, "%s\n", r->foundTrouble[copy]);
+    fprintf(stderr, "%s\n", r->trouble(copy));
   } else if (!r->foundSame[copy]) {
     differs = true;
   }

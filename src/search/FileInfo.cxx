@@ -34,7 +34,7 @@ FileInfo::~FileInfo() {
     delete[] foundName[j];
     delete[] foundDir[j];
     delete[] foundRelDir[j];
-    delete[] foundTrouble[j];
+    if (foundTrouble) delete[] foundTrouble[j];
   }
   free(foundName);
   free(foundRelDir);
@@ -52,12 +52,18 @@ int FileInfo::AddFound(const char *name_, const char *dir_, const char *relDir_,
   foundRelDir = grow(foundRelDir, foundCount);
   foundDir = grow(foundDir, foundCount);
   foundSame = grow(foundSame, foundCount);
-  foundTrouble = grow(foundTrouble, foundCount);
+  // Most records never meet a pair that cannot be compared: no array then.
+  if (trouble && !foundTrouble) {
+    foundTrouble = static_cast<char **>(calloc(foundCount + 1, sizeof(char *)));
+    if (!foundTrouble) abort();
+  } else if (foundTrouble) {
+    foundTrouble = grow(foundTrouble, foundCount);
+  }
   foundName[foundCount] = copy_string(name_);
   foundDir[foundCount] = copy_string(dir_);
   foundRelDir[foundCount] = copy_string(relDir_);
   foundSame[foundCount] = same && !trouble;
-  foundTrouble[foundCount] = trouble ? copy_string(trouble) : 0;
+  if (foundTrouble) foundTrouble[foundCount] = trouble ? copy_string(trouble) : 0;
   return ++foundCount;
 }
 

@@ -14,7 +14,8 @@ public:
   char **foundRelDir;  // per copy: its relative prefix below the second root
   char **foundName;    // per copy: its name as the second tree spells it
   bool *foundSame;     // per copy: the quiet comparison found it identical
-  char **foundTrouble; // per copy: why it could not be compared, null when it was
+  char **foundTrouble; // per copy: why it could not be compared, null when it was;
+                       // the array itself null until a copy could not be
 
   FileInfo(const char *name, const char *dir, const char *relDir);
   virtual ~FileInfo();
@@ -24,6 +25,9 @@ public:
   // at all; returns the new foundCount.  Every outcome is recorded here.
   int AddFound(const char *name, const char *dir, const char *relDir, bool same,
                const char *trouble = 0);
+
+  // Why copy j could not be compared, or null when it was.
+  const char *trouble(int j) const { return foundTrouble ? foundTrouble[j] : 0; }
 
 private:
   FileInfo(const FileInfo &) = delete;

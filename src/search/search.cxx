@@ -267,7 +267,7 @@ struct Shown {
 // The colour code and the words of copy j's line.  A pair not compared is
 // light red, RGB 255, 170, 170, given as FLTK's 0xRRGGBB00 colour number.
 void outcome_of(const FileInfo *r, int j, const char **code, const char **words) {
-  if (r->foundTrouble[j]) *code = "@B4289374720", *words = "non confrontabile con";
+  if (r->trouble(j)) *code = "@B4289374720", *words = "non confrontabile con";
   else if (r->foundSame[j]) *code = "", *words = "copia di";
   else *code = "@B3", *words = "differente da";
 }
@@ -340,8 +340,8 @@ bool pair_of_line(int n, std::string *left, std::string *right, std::string *tit
     *message = buf;
     return false;
   }
-  if (r->foundTrouble[j]) {  // nothing to show side by side: why, instead
-    *message = r->foundTrouble[j];
+  if (r->trouble(j)) {  // nothing to show side by side: why, instead
+    *message = r->trouble(j);
     return false;
   }
   *left = std::string(r->dir) + "/" + r->name;

@@ -169,6 +169,9 @@ const WalkCase walk_cases[] = {
    {"self->self"}, false, false, true, true, "", "self ?self\n", {"B/self A/self"}},
   {"a dangling link likewise", {"gone->nowhere"}, {"gone->nowhere"}, false, false, true, true,
    "", "gone ?gone\n", {"B/gone A/gone"}},
+  {"library: copies compared, not compared and differing side by side", {"a.c=1\n"},
+   {"x/a.c=1\n", "y/a.c->nowhere", "z/a.c=2\n"}, false, false, true, true, "",
+   "a.c !z/a.c =x/a.c ?y/a.c\n", {"B/x/a.c A/a.c", "B/y/a.c A/a.c", "B/z/a.c A/a.c"}},
 };
 
 void PrintTo(const WalkCase &c, std::ostream *os) { *os << c.what; }
@@ -440,7 +443,7 @@ TEST_F(WalkTest, UnreadableFileIsNotCompared) {
   trees::run(search);
   EXPECT_EQ(trees::dump_table(), "a.c ?a.c\n");
   ASSERT_EQ(fiAryCount, 1);
-  EXPECT_EQ(std::string(fiAry[0]->foundTrouble[0]), "diff: " + b / "a.c" + ": Permission denied");
+  EXPECT_EQ(std::string(fiAry[0]->trouble(0)), "diff: " + b / "a.c" + ": Permission denied");
 }
 
 TEST_F(WalkTest, LinksToSiblingsAreWalkedOnEveryPath) {

@@ -188,7 +188,7 @@ std::string dump_table() {
     const FileInfo *r = fiAry[i];
     out += std::string(r->relDir) + r->name;
     for (int j = 0; j < r->foundCount; j++)
-      out += std::string(r->foundTrouble[j] ? " ?" : r->foundSame[j] ? " =" : " !") +
+      out += std::string(r->trouble(j) ? " ?" : r->foundSame[j] ? " =" : " !") +
              r->foundRelDir[j] + r->foundName[j];
     out += "\n";
   }
