@@ -350,6 +350,21 @@ TEST(ReportStream, TheFirstLineComesBeforeTheEnd) {
   }
 }
 
+// Project mode lists a record once the walk is past it.  The walk is in
+// a/ before it reaches a.c ('/' ranks below every byte), so a.c must wait
+// there for its copy; a plain string order would have it passed already.
+TEST(ReportStream, ARecordWaitsForTheWalkToReachItsPlace) {
+  trees::TempDir a, b;
+  a.build({"a/x=1\n", "a.c=1\n", "a-b=1\n", "a0=1\n"});
+  b.build({"a/y=1\n", "a.c=2\n", "a-b=1\n", "a0=2\n"});
+  program::Outcome o = program::run({"--print", "--project", "--all", a.path(), b.path()});
+  EXPECT_EQ(lines_of(o.out), (std::vector<std::string>{
+                                 "PROG-1/a/x non presente", "PROG-1/a-b copia di PROG-2/a-b",
+                                 "PROG-1/a.c differente da PROG-2/a.c",
+                                 "PROG-1/a0 differente da PROG-2/a0"}));
+  EXPECT_EQ(o.status, 1);
+}
+
 // `| head -1`: the reader goes after one line; the report stops at its
 // next line, says why and waits for the comparisons it has running.
 TEST(ReportStream, AReaderThatGoesAwayStopsTheReport) {
