@@ -289,8 +289,9 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenIsTrouble) {
 
 namespace {
 
-// Two trees of pairs that differ, n in each of the directories given,
-// each name in one directory only.
+// Two trees of pairs that diff must decide, n in each of the directories
+// given, each name in one directory only: a file beside a link to nothing.
+// The fake diffs below call every such pair different.
 void build_pairs(const trees::TempDir &a, const trees::TempDir &b,
                  const std::vector<std::string> &dirs, int n) {
   for (const std::string &d : dirs)
@@ -298,9 +299,22 @@ void build_pairs(const trees::TempDir &a, const trees::TempDir &b,
       char name[32];
       snprintf(name, sizeof name, "%s/%s-%03d", d.c_str(), d.c_str(), i);
       a.build({std::string(name) + "=a"});
-      b.build({std::string(name) + "=b"});  // the same size: diff decides
+      b.build({std::string(name) + "->nowhere"});
     }
 }
+
+// A diff first on PATH while it lives: a shell script of the given body.
+class ScriptDiff {
+public:
+  explicit ScriptDiff(const std::string &body) : path_(bin_.path() + ":/usr/bin:/bin") {
+    std::ofstream(bin_ / "diff") << "#!/bin/sh\n" << body;
+    chmod((bin_ / "diff").c_str(), 0755);
+  }
+
+private:
+  trees::TempDir bin_;
+  trees::PathGuard path_;
+};
 
 std::vector<std::string> pair_lines(const std::vector<std::string> &dirs, int n,
                                     bool library = false) {
@@ -322,18 +336,13 @@ std::vector<std::string> pair_lines(const std::vector<std::string> &dirs, int n,
 // the first line has been read: a report that kept its lines to the end
 // would be seen only after that diff had given up.
 TEST(ReportStream, TheFirstLineComesBeforeTheEnd) {
-  trees::TempDir a, b, bin, marks;
+  trees::TempDir a, b, marks;
   build_pairs(a, b, {"d1", "d2", "d3"}, 24);
   std::string seen = marks / "seen", log = marks / "log";
-  {
-    std::ofstream out(bin / "diff");
-    out << "#!/bin/sh\ncase \"$3\" in *d3-023)\n"
-        << "  i=0; while [ ! -e '" << seen << "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
-        << "  [ -e '" << seen << "' ] && echo seen >> '" << log << "' || echo late >> '" << log
-        << "';;\nesac\nexec /usr/bin/diff \"$@\"\n";
-  }
-  chmod((bin / "diff").c_str(), 0755);
-  trees::PathGuard path(bin.path() + ":/usr/bin:/bin");
+  ScriptDiff fake("case \"$3\" in *d3-023)\n"
+                  "  i=0; while [ ! -e '" + seen + "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+                  "  [ -e '" + seen + "' ] && echo seen >> '" + log + "' || echo late >> '" + log +
+                  "';;\nesac\nexit 1\n");
   for (const char *mode : {"--project", "--library", "--ignore-case"}) {
     SCOPED_TRACE(mode);
     unlink(seen.c_str());
@@ -368,10 +377,10 @@ TEST(ReportStream, ARecordWaitsForTheWalkToReachItsPlace) {
 // `| head -1`: the reader goes after one line; the report stops at its
 // next line, says why and waits for the comparisons it has running.
 TEST(ReportStream, AReaderThatGoesAwayStopsTheReport) {
-  trees::TempDir a, b;
+  trees::TempDir a, b, marks;
   build_pairs(a, b, {"d1", "d2", "d3"}, 24);
-  trees::FakeDiff fake;
-  fake.slow(0.3);
+  std::string log = marks / "log";
+  ScriptDiff fake("echo start >> '" + log + "'; sleep 0.3; echo end >> '" + log + "'; exit 1\n");
   program::Options head;
   head.out_pipe = true;
   head.close_after = 1;
@@ -379,8 +388,10 @@ TEST(ReportStream, AReaderThatGoesAwayStopsTheReport) {
   EXPECT_EQ(lines_of(o.out), pair_lines({"d1"}, 1));
   EXPECT_EQ(o.err, "trevalo: cannot write standard output: Broken pipe\n");
   EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(fake.running(), 0) << "comparisons left running";
-  EXPECT_LT(fake.calls().size(), 72u) << "the report went on";
+  std::vector<std::string> calls = lines_of(trees::slurp(log));
+  long started = std::count(calls.begin(), calls.end(), "start");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "end"), started) << "comparisons left running";
+  EXPECT_LT(started, 72) << "the report went on";
 }
 
 // A directory of the second tree vanishes while the walk is in the one
@@ -388,15 +399,10 @@ TEST(ReportStream, AReaderThatGoesAwayStopsTheReport) {
 // directory before a diff has ended (the queue holds 8 per child, at most
 // 16 children).
 TEST(ReportStream, ADirectoryThatVanishesMidWalkIsTrouble) {
-  trees::TempDir a, b, bin;
+  trees::TempDir a, b;
   build_pairs(a, b, {"d1"}, 150);
   build_pairs(a, b, {"d2"}, 1);
-  {
-    std::ofstream out(bin / "diff");
-    out << "#!/bin/sh\nrm -rf '" << b.path() << "/d2'\nexit 1\n";
-  }
-  chmod((bin / "diff").c_str(), 0755);
-  trees::PathGuard path(bin.path() + ":/usr/bin:/bin");
+  ScriptDiff fake("rm -rf '" + b.path() + "/d2'\nexit 1\n");
   program::Outcome o = program::run({"--print", "--project", a.path(), b.path()});
   EXPECT_EQ(lines_of(o.out), pair_lines({"d1"}, 150));
   EXPECT_EQ(o.err, "trevalo: Errore apertura directory " + b.path() + "/d2\n");

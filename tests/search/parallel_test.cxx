@@ -358,7 +358,7 @@ TEST_F(ParallelTest, StartsFailingForLackOfResourcesWaitAndGoOn) {
   b.build(tb);
   search.proj = true;
   Outcome plain = search_with(1, search, idle_pump);
-  ASSERT_NE(plain.table.find(" !"), std::string::npos);
+  ASSERT_NE(plain.table.find(" ?"), std::string::npos);  // diff cannot read a link to nothing
   ASSERT_NE(plain.table.find(" ="), std::string::npos);
   faults_left = static_cast<int *>(
       mmap(0, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));

@@ -443,7 +443,9 @@ TEST_F(WalkTest, UnreadableFileIsNotCompared) {
   trees::run(search);
   EXPECT_EQ(trees::dump_table(), "a.c ?a.c\n");
   ASSERT_EQ(fiAryCount, 1);
-  EXPECT_EQ(std::string(fiAry[0]->trouble(0)), "diff: " + b / "a.c" + ": Permission denied");
+  // diff's own line, behind the name the fake diff ran it by.
+  std::string why = fiAry[0]->trouble(0);
+  EXPECT_NE(why.find("diff: " + b / "a.c" + ": Permission denied"), std::string::npos) << why;
 }
 
 TEST_F(WalkTest, LinksToSiblingsAreWalkedOnEveryPath) {
@@ -476,7 +478,7 @@ TEST_F(WalkTest, PathsLongerThanTheDisplayLimitReachDiffWhole) {
   search.proj = true;
   trees::run(search);
   EXPECT_EQ(sorted(trees::dump_table()), sorted(deep + "a.c =" + deep + "a.c\n" + deep +
-                                                "b.c !" + deep + "b.c\n"));
+                                                "b.c ?" + deep + "b.c\n"));
   EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "");
   auto c = fake.calls();
   ASSERT_EQ(c.size(), 1u);  // a.c: two regular files, decided by their bytes
@@ -495,7 +497,7 @@ TEST_F(WalkTest, PathsThatLookLikeOptionsStayPaths) {
   search.second = "-b";
   trees::run(search);
   ASSERT_EQ(chdir(old), 0);
-  EXPECT_EQ(sorted(trees::dump_table()), "-q =-q\n-r !-r\n");
+  EXPECT_EQ(sorted(trees::dump_table()), "-q =-q\n-r ?-r\n");
   auto c = fake.call_set();
   EXPECT_EQ(c.count({"-q", "--", "-b/-r", "-a/-r"}), 1u);
   EXPECT_EQ(c.size(), 1u);  // -q: two regular files, decided by their bytes
