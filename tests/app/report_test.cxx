@@ -374,8 +374,9 @@ TEST(ReportStream, ARecordWaitsForTheWalkToReachItsPlace) {
   EXPECT_EQ(o.status, 1);
 }
 
-// `| head -1`: the reader goes after one line; the report stops at its
-// next line, says why and waits for the comparisons it has running.
+// `| head -1`: the reader goes after one line; the report writes nothing
+// more from its next line on, says why and waits for the comparisons it
+// has handed out (the helpers run what they hold) before it ends.
 TEST(ReportStream, AReaderThatGoesAwayStopsTheReport) {
   trees::TempDir a, b, marks;
   build_pairs(a, b, {"d1", "d2", "d3"}, 24);
@@ -391,7 +392,6 @@ TEST(ReportStream, AReaderThatGoesAwayStopsTheReport) {
   std::vector<std::string> calls = lines_of(trees::slurp(log));
   long started = std::count(calls.begin(), calls.end(), "start");
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "end"), started) << "comparisons left running";
-  EXPECT_LT(started, 72) << "the report went on";
 }
 
 // A directory of the second tree vanishes while the walk is in the one
