@@ -12,6 +12,7 @@
 #include "app/report.h"
 #include "app/startsettings.h"
 #include "platform/stdfds.h"
+#include "search/diffoptions.h"
 #include "toolkit/uihooks.h"
 #include "viewer/UIdiff.h"
 
@@ -22,7 +23,8 @@ static const char kVersion[] = "1.6";
 // that every prefix of --help and --version stays theirs.
 enum {
   OPT_LIBRARY = 256, OPT_PROJECT, OPT_FILES, OPT_FILTER, OPT_ALL, OPT_IGNORE_CASE,
-  OPT_NO_SUBDIRS, OPT_RUN, OPT_PRINT, OPT_COMPARE
+  OPT_NO_SUBDIRS, OPT_RUN, OPT_PRINT, OPT_COMPARE,
+  OPT_DIFF  // OPT_DIFF + i: diff's own option kDiffOptionNames[i]
 };
 
 static const struct option long_options[] = {
@@ -38,6 +40,10 @@ static const struct option long_options[] = {
   {"run", no_argument, 0, OPT_RUN},
   {"print", no_argument, 0, OPT_PRINT},
   {"compare", no_argument, 0, OPT_COMPARE},
+  {"ignore-space-change", no_argument, 0, OPT_DIFF + 0},
+  {"ignore-all-space", no_argument, 0, OPT_DIFF + 1},
+  {"ignore-blank-lines", no_argument, 0, OPT_DIFF + 2},
+  {"strip-trailing-cr", no_argument, 0, OPT_DIFF + 3},
   {0, 0, 0, 0}
 };
 
@@ -73,6 +79,10 @@ struct Command {
          "      --run          Press the run button as the window shows.\n"
          "      --print        Print the result, no window; exit status as diff's.\n"
          "      --compare      Open only the diff window of the two paths.\n"
+         "      --ignore-space-change  Ignore changes in the amount of white space.\n"
+         "      --ignore-all-space     Ignore all white space.\n"
+         "      --ignore-blank-lines   Ignore changes whose lines are all blank.\n"
+         "      --strip-trailing-cr    Strip a trailing carriage return on input.\n"
          " Optional PATHs are written in file selection field.\n"
          " Free software under the GNU General Public License, version 2 or later.\n"
          " Latest version: https://trevalo.example.org/\n",
@@ -114,6 +124,10 @@ static void take_option(int c, Command *cmd, const char *invoked) {
     case OPT_RUN: cmd->run = true; break;
     case OPT_PRINT: cmd->print = true; break;
     case OPT_COMPARE: cmd->compare = true; break;
+    case OPT_DIFF + 0: case OPT_DIFF + 1: case OPT_DIFF + 2: case OPT_DIFF + 3:
+      if (!has_diff_option(s.diff_options, kDiffOptionNames[c - OPT_DIFF]))
+        s.diff_options.push_back(kDiffOptionNames[c - OPT_DIFF]);
+      break;
     default: break;
   }
 }
@@ -137,6 +151,7 @@ int main(int argc, char **argv) {
   if (optind < argc) cmd.settings.first = argv[optind];
   if (optind + 1 < argc) cmd.settings.second = argv[optind + 1];
   check_command(cmd);
+  set_run_diff_options(cmd.settings.diff_options);  // the viewer's and the window's
   if (cmd.print) {
     signal(SIGPIPE, SIG_IGN);  // a reader gone is a failed write, told of
     return print_report(cmd.settings);

@@ -38,5 +38,6 @@ SearchRequest search_request(const StartSettings &s) {
   r.nocase = s.nocase;
   r.onlydiff = s.onlydiff;
   r.filter = s.filter;
+  r.diff_options = s.diff_options;
   return r;
 }

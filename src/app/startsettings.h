@@ -5,6 +5,7 @@
 #define TREVALO_STARTSETTINGS_H
 
 #include <string>
+#include <vector>
 
 #include "search/request.h"
 
@@ -18,6 +19,7 @@ struct StartSettings {
   bool nocase = false;        // "Ignora maiuscole/minuscole" ticked
   bool subdirs = true;        // both "Includi Subdir." boxes ticked
   std::string first, second;  // the two path fields, empty for none
+  std::vector<std::string> diff_options;  // diff's options for the whole run
 };
 
 // Sets ui's widgets as a user would: the mode through its button and that

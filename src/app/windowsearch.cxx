@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/UImain.h"
+#include "search/diffoptions.h"
 #include "search/search.h"
 #include "search/searchprogress.h"
 #include "toolkit/uihooks.h"
@@ -22,6 +23,7 @@ SearchRequest window_request(const UImain *ui) {
   r.nocase = ui->cNoCase->value() == 1;
   r.onlydiff = ui->cOnlyDiff->value() == 1;
   r.filter = ui->iFilter->value();
+  r.diff_options = run_diff_options();  // the command line's, for the whole run
   return r;
 }
 

@@ -15,8 +15,11 @@
 
 #include <algorithm>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "search/FileInfo.h"
+#include "search/diffoptions.h"
 #include "search/earlylines.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -112,10 +115,14 @@ void settle(Job &j, int status, int err, const std::string &errors = std::string
   supplied();
 }
 
+// diff's options for the comparisons; with any, diff alone decides
+// (bytesDecide is then false).
+std::vector<std::string> options;
+
 // Compares right here, as the one-at-a-time walk does: the bytes of two
 // regular files, diff for anything else.
 void run_here(Job &j, const char *const argv[]) {
-  platform::Bytes bytes = bytesDecide ? platform::compare_bytes(argv[3], argv[4])
+  platform::Bytes bytes = bytesDecide ? platform::compare_bytes(j.second.c_str(), j.first.c_str())
                                       : platform::BYTES_UNKNOWN;
   if (bytes != platform::BYTES_UNKNOWN) {
     j.status = bytes == platform::BYTES_SAME ? 0 : NOT_SAME;  // specials too
@@ -130,11 +137,13 @@ void run_here(Job &j, const char *const argv[]) {
 // Starts a waiting job: in an idle helper, or right here when no helper
 // can be had and none of ours runs.  The job may be left waiting.
 void start(Job &j) {
-  const char *argv[] = {"diff", "-q", "--", j.second.c_str(), j.first.c_str(), 0};
+  std::vector<const char *> args = diff_argv("-q", options, {j.second.c_str(), j.first.c_str()});
+  const char *const *argv = args.data();
   waiting--;
   j.status = PENDING;
   if (pool) {
-    j.request = pool->start(argv, bytesDecide ? argv[3] : 0, bytesDecide ? argv[4] : 0);
+    const char *a = bytesDecide ? j.second.c_str() : 0, *b = bytesDecide ? j.first.c_str() : 0;
+    j.request = pool->start(argv, a, b);
     if (j.request >= 0) return;
     if (pool->running() > 0) {  // no helper to be had: as a child that could not start
       settle(j, platform::QuietPool::NOT_STARTED, EAGAIN);
@@ -241,6 +250,11 @@ void comparequeue_abandon() {
   waiting = 0;
   delete pool;  // waits for its children
   pool = 0;
+}
+
+void comparequeue_options(const std::vector<std::string> &diff_options) {
+  comparequeue_finish();  // pairs asked for already are compared as they were asked
+  options = diff_options;
 }
 
 void comparequeue_stop() {

@@ -7,6 +7,7 @@
 #define TREVALO_COMPAREQUEUE_H
 
 #include <string>
+#include <vector>
 
 // Compares the second-tree file second with the first-tree file first and
 // has record k of the file table receive the copy (name, dir, rel) with the
@@ -29,6 +30,10 @@ void comparequeue_add(int k, const std::string &second, const std::string &first
 // and not kept.
 void comparequeue_decided(int k, const std::string &name, const std::string &dir,
                           const std::string &rel, bool same);
+
+// From now on diff -q takes diff_options too, and with any it decides
+// every pair, also two files of the same bytes.
+void comparequeue_options(const std::vector<std::string> &diff_options);
 
 // Waits for every comparison asked for and records it: the file table is
 // then what the one-at-a-time walk would have made of it so far.

@@ -12,6 +12,7 @@
 
 #include "search/FileInfo.h"
 #include "search/comparequeue.h"
+#include "search/diffoptions.h"
 #include "search/earlylines.h"
 #include "search/fileindex.h"
 #include "search/libraryscan.h"
@@ -210,6 +211,17 @@ static bool walk_both(const SearchRequest &req, unsigned run) {
   return run == searchRuns;
 }
 
+// An option that the installed diff lacks stops the search before its
+// first comparison, with nothing listed.
+static bool diff_takes_options(const SearchRequest &req, ResultSink &sink) {
+  std::string missing = unsupported_diff_option(req.diff_options);
+  if (missing.empty()) return true;
+  sink.alert(("diff does not support " + missing).c_str());
+  sink.clear();
+  sink.end();
+  return false;
+}
+
 bool run_search(const SearchRequest &req, ResultSink &sink) {
   unsigned run = ++searchRuns;
   searchSink = &sink;
@@ -224,6 +236,8 @@ bool run_search(const SearchRequest &req, ResultSink &sink) {
   lineMapCount = 0;  // until the listing, no line opens a pair
   progressFiles = progressCompared = 0;
   parsefilter(req.filter.c_str());
+  if (!diff_takes_options(req, sink)) return true;
+  comparequeue_options(req.diff_options);
   progress_begin();
   bool done = walk_both(req, run);
   bool early = early_end();

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The run's diff options, and the probe that asks the installed diff
+// whether it knows one.
+#include "search/diffoptions.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "platform/process.h"
+
+const char *const kDiffOptionNames[4] = {"--ignore-space-change", "--ignore-all-space",
+                                         "--ignore-blank-lines", "--strip-trailing-cr"};
+const char kIgnoreAllSpace[] = "--ignore-all-space";
+
+namespace {
+
+std::vector<std::string> runOptions;
+
+// Answers of the probe, by diff program and option.
+std::map<std::pair<std::string, std::string>, bool> probed;
+
+// diff with the option on two empty inputs: 0 when it knows the option,
+// 2 when it does not.
+bool diff_takes(const std::string &program, const std::string &option) {
+  auto key = std::make_pair(program, option);
+  auto known = probed.find(key);
+  if (known != probed.end()) return known->second;
+  const char *argv[] = {program.c_str(), "-q", option.c_str(), "--", "/dev/null", "/dev/null", 0};
+  pid_t pid = platform::spawn_quiet(argv);
+  bool takes = pid < 0 || platform::wait_exit(pid) != 2;
+  if (pid >= 0) probed[key] = takes;  // a start that failed is tried again
+  return takes;
+}
+
+} // namespace
+
+const std::vector<std::string> &run_diff_options() { return runOptions; }
+
+void set_run_diff_options(const std::vector<std::string> &options) { runOptions = options; }
+
+bool has_diff_option(const std::vector<std::string> &options, const char *option) {
+  return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+std::vector<std::string> toggle_diff_option(const std::vector<std::string> &options,
+                                            const char *option) {
+  std::vector<std::string> out;
+  for (const std::string &o : options)
+    if (o != option) out.push_back(o);
+  if (out.size() == options.size()) out.push_back(option);
+  return out;
+}
+
+std::vector<const char *> diff_argv(const char *mode, const std::vector<std::string> &options,
+                                    std::initializer_list<const char *> operands) {
+  std::vector<const char *> argv = {"diff", mode};
+  for (const std::string &o : options) argv.push_back(o.c_str());
+  argv.push_back("--");
+  argv.insert(argv.end(), operands.begin(), operands.end());
+  argv.push_back(0);
+  return argv;
+}
+
+std::string unsupported_diff_option(const std::vector<std::string> &options) {
+  std::string program;
+  if (options.empty() || !platform::find_program("diff", &program)) return "";
+  for (const std::string &o : options)
+    if (!diff_takes(program, o)) return o;
+  return "";
+}

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The options of diff that hold for the whole run (what to ignore when two
+// files are compared), and whether the installed diff knows them.
+#ifndef TREVALO_DIFFOPTIONS_H
+#define TREVALO_DIFFOPTIONS_H
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// The option words the command line passes on to diff, as --help lists them.
+extern const char *const kDiffOptionNames[4];
+
+// The option that ignores all whitespace, which the diff window toggles.
+extern const char kIgnoreAllSpace[];
+
+// The run's options: every comparison, file view and directory view of the
+// run hands them to diff.  Empty unless the command line names some.
+const std::vector<std::string> &run_diff_options();
+void set_run_diff_options(const std::vector<std::string> &options);
+
+// Whether options holds option.
+bool has_diff_option(const std::vector<std::string> &options, const char *option);
+
+// options with option added at the end when it is absent, or taken out.
+std::vector<std::string> toggle_diff_option(const std::vector<std::string> &options,
+                                            const char *option);
+
+// argv for a diff call: "diff", mode (such as "-q" or "-u"), the options,
+// "--", then the operands.  The strings must outlive the vector, which
+// ends in a null pointer.
+std::vector<const char *> diff_argv(const char *mode, const std::vector<std::string> &options,
+                                    std::initializer_list<const char *> operands);
+
+// The first of options that the diff found on PATH rejects, or "" when it
+// takes them all.  Each option is tried once per diff program and run, on
+// two empty inputs; a diff that cannot be started rejects nothing here (the
+// comparisons then say that it is missing).
+std::string unsupported_diff_option(const std::vector<std::string> &options);
+
+#endif
