@@ -19,6 +19,7 @@
 
 #include "platform/process.h"
 #include "search/printable.h"
+#include "support/blankpairs.h"
 #include "support/program.h"
 #include "support/trees.h"
 
@@ -226,6 +227,48 @@ TEST_F(TroubleTest, AnUnreadableSubdirectoryIsTrouble) {
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, "trevalo: Errore apertura directory " + b.path() + "/d\n");
   EXPECT_EQ(o.status, 2);
+}
+
+// The status follows the comparisons with diff's options: a tree of pairs
+// that differ only in what one set of options ignores.
+TEST(ReportOptions, TheStatusFollowsTheComparisonsWithTheOptions) {
+  const auto &sets = blankpairs::option_sets();
+  for (size_t k = 0; k < sets.size(); k++) {
+    SCOPED_TRACE(::testing::PrintToString(sets[k]));
+    trees::TempDir a, b;
+    std::vector<std::string> want;
+    for (const blankpairs::Pair &p : blankpairs::pairs()) {
+      if (p.same[k] != 'S') continue;  // only what this set takes for identical
+      a.build({std::string(p.name) + "=" + p.left});
+      b.build({std::string(p.name) + "=" + p.right});
+      want.push_back(std::string("PROG/") + p.name + " copia di LIBR/" + p.name);
+    }
+    std::vector<std::string> args = {"--print", "--all"};
+    args.insert(args.end(), sets[k].begin(), sets[k].end());
+    // Without them, every pair but the one of the same bytes differs.
+    program::Outcome o = program::run({args[0], args[1], a.path(), b.path()});
+    EXPECT_EQ(o.status, k == 0 ? 0 : 1);
+    args.push_back(a.path());
+    args.push_back(b.path());
+    o = program::run(args);
+    EXPECT_EQ(sorted(lines_of(o.out)), sorted(want));
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 0);
+  }
+}
+
+TEST(ReportOptions, AnOptionTheInstalledDiffLacksIsALineAndStatus2) {
+  trees::TempDir a, b;
+  a.build({"x=a b\n"});
+  b.build({"x=a  b\n"});
+  trees::FakeDiff fake;
+  fake.reject("--strip-trailing-cr");
+  program::Outcome o = program::run(
+    {"--print", "--ignore-space-change", "--strip-trailing-cr", a.path(), b.path()});
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "trevalo: diff does not support --strip-trailing-cr\n");
+  EXPECT_EQ(o.status, 2);
+  for (const auto &call : fake.calls()) EXPECT_EQ(call.back(), "/dev/null") << "no pair compared";
 }
 
 // The lone diff window with one path is refused before a display is sought.

@@ -19,6 +19,7 @@
 
 #include "platform/process.h"
 #include "search/FileInfo.h"
+#include "search/comparequeue.h"
 #include "search/search.h"
 #include "search/searchprogress.h"
 
@@ -106,6 +107,10 @@ void FakeDiff::write_script() {
     out << "n=$(ls \"$log\" | grep -c '^call\\.')\n"
         << "[ \"$n\" -ge " << remove_after_ << " ] && chmod a-x '" << script << "'\n";
   if (slow_ > 0) out << "sleep " << slow_ << "\n";
+  if (!reject_.empty())
+    out << "for a; do [ \"$a\" = '" << reject_ << "' ] || continue\n"
+        << "  echo \"diff: unrecognized option '$a'\" >&2; rm -f \"$log/run.$$\"; exit 2\n"
+        << "done\n";
   out << "'" << real << "' \"$@\"; rc=$?\n"
       << "rm -f \"$log/run.$$\"\n"
       << "exit $rc\n";
@@ -115,6 +120,11 @@ void FakeDiff::write_script() {
 
 void FakeDiff::remove_after(int n) {
   remove_after_ = n;
+  write_script();
+}
+
+void FakeDiff::reject(const std::string &option) {
+  reject_ = option;
   write_script();
 }
 
@@ -246,6 +256,7 @@ void SearchTest::SetUp() {
 
 void SearchTest::TearDown() {
   clearfilelist();
+  comparequeue_options({});  // the next walk compares without diff options
   diffJobs = 0;
   progressClock = clock_;
 }

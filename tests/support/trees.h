@@ -63,6 +63,9 @@ public:
   void remove_after(int n);
   // Each call takes at least this long.
   void slow(double seconds);
+  // A call given this option fails as a diff without it does: a message
+  // on standard error, status 2.
+  void reject(const std::string &option);
   // Calls running right now, and the most that ever ran at once.
   int running() const;
   int most_at_once() const;
@@ -73,6 +76,7 @@ private:
   PathGuard *path_;
   int remove_after_ = 0;
   double slow_ = 0;
+  std::string reject_;
   void write_script();
 };
 
