@@ -10,11 +10,11 @@
 #include "toolkit/uihooks.h"
 #include "viewer/vc/vcprobe.h"
 #include "viewer/vc/vcrun.h"
+#include "viewer/unified.h"
 
 #include <FL/fl_draw.H>
 
 #include <errno.h>
-#include <limits.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,44 +26,11 @@ namespace {
 
 using platform::base_name;
 using platform::kNotRegular;
+using unified::LineBuf;
 
 // Both inputs are read through buffers of this size: a long line then
 // costs few reads.
 const size_t kReadBuffer = 1 << 16;
-
-// One line of a stream at a time, of any length, newline included: the
-// buffer grows to the longest line read, so memory follows the rows kept.
-// A NUL byte inside a line (diff takes a file for text when none is near
-// its start) would end the row's text there; it becomes the symbol for
-// null, U+2400, so that the rest of the line and its newline stay.
-struct LineBuf {
-  char *text = 0;
-  size_t cap = 0;
-  LineBuf() = default;
-  LineBuf(const LineBuf &) = delete;
-  LineBuf &operator=(const LineBuf &) = delete;
-  ~LineBuf() { free(text); }
-  bool read(FILE *f) {
-    ssize_t n = getline(&text, &cap, f);
-    if (n < 0) return false;
-    if (memchr(text, '\0', n)) show_nuls((size_t)n);
-    return true;
-  }
-  void show_nuls(size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; i++) {
-      if (text[i]) s += text[i];
-      else s += "\xe2\x90\x80";
-    }
-    if (s.size() >= cap) {
-      char *bigger = static_cast<char *>(realloc(text, s.size() + 1));
-      if (!bigger) abort();  // no memory for the rows either
-      text = bigger;
-      cap = s.size() + 1;
-    }
-    memcpy(text, s.c_str(), s.size() + 1);
-  }
-};
 
 // The command, the paths composed for it and what is read beside it.
 struct Plan {
@@ -94,6 +61,10 @@ bool is_dir(const char *p) { return platform::path_kind(p) == platform::KIND_DIR
 // file nor a directory: a FIFO, a socket, a device.  Reading one can block
 // for good or never end, so it is neither opened nor handed to a child.
 bool is_special(const char *p) { return platform::path_kind(p) == platform::KIND_OTHER; }
+
+void count_down(int *n) {
+  if (*n > 0) --*n;
+}
 
 bool starts(const char *s, const char *prefix) {
   return strncmp(s, prefix, strlen(prefix)) == 0;
@@ -140,72 +111,6 @@ const char *special_operand(const char *const argv[]) {
   for (; argv[i]; i++)
     if (is_special(argv[i])) return argv[i];
   return 0;
-}
-
-// --- unified hunk headers -------------------------------------------------
-
-// Scanning rules of scanf: a blank matches any run of white space, %d skips
-// white space and takes an optionally signed decimal number.
-void skip_space(const char *&s) {
-  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
-}
-
-bool scan_int(const char *&s, int *v) {
-  char *end;
-  errno = 0;
-  long n = strtol(s, &end, 10);
-  if (end == s) return false;
-  if (n > INT_MAX) n = INT_MAX;
-  if (n < INT_MIN) n = INT_MIN;
-  *v = (int)n;
-  s = end;
-  return true;
-}
-
-bool scan_char(const char *&s, char c) {
-  if (*s != c) return false;
-  s++;
-  return true;
-}
-
-// A range "start,count", or "start" alone, which is a range of one line.
-bool scan_range(const char *&s, int *start, int *count, bool *counted) {
-  if (!scan_int(s, start)) return false;
-  *counted = scan_char(s, ',');
-  if (!*counted) *count = 1;
-  else if (!scan_int(s, count)) return false;
-  return true;
-}
-
-struct Hunk {
-  int old_count, new_start, new_count;
-};
-
-// "@@ -%d,%d +%d,%d @@": with both counts the text after the fourth number
-// is not examined; a header that leaves a count out must end in " @@".
-bool parse_header(const char *s, Hunk *h) {
-  int old_start;
-  bool c1, c2;
-  if (!scan_char(s, '@') || !scan_char(s, '@')) return false;
-  skip_space(s);
-  if (!scan_char(s, '-') || !scan_range(s, &old_start, &h->old_count, &c1)) return false;
-  skip_space(s);
-  if (!scan_char(s, '+') || !scan_range(s, &h->new_start, &h->new_count, &c2)) return false;
-  if (c1 && c2) return true;
-  skip_space(s);
-  return scan_char(s, '@') && scan_char(s, '@');
-}
-
-void count_down(int *n) {
-  if (*n > 0) --*n;
-}
-
-// What diff writes, in the C locale, instead of hunks for two files that it
-// takes for binary and that differ.
-bool binary_notice(const char *s) {
-  const char tail[] = " differ\n";
-  size_t n = strlen(s), t = sizeof tail - 1;
-  return starts(s, "Binary files ") && n >= t && strcmp(s + n - t, tail) == 0;
 }
 
 } // namespace
@@ -344,9 +249,9 @@ bool DiffView::read_unified(FILE *diff, FILE *file) {
       continue;
     }
     last[0] = -1;
-    Hunk h;
-    if (!parse_header(buf, &h)) {
-      binary = binary || (!hunks && binary_notice(buf));
+    unified::Hunk h;
+    if (!unified::parse_header(buf, &h)) {
+      binary = binary || (!hunks && unified::binary_notice(buf));
       continue;
     }
     hunks = true;

@@ -53,6 +53,10 @@ const char kUsage[] =
   "      --run          Press the run button as the window shows.\n"
   "      --print        Print the result, no window; exit status as diff's.\n"
   "      --compare      Open only the diff window of the two paths.\n"
+  "      --ignore-space-change  Ignore changes in the amount of white space.\n"
+  "      --ignore-all-space     Ignore all white space.\n"
+  "      --ignore-blank-lines   Ignore changes whose lines are all blank.\n"
+  "      --strip-trailing-cr    Strip a trailing carriage return on input.\n"
   " Optional PATHs are written in file selection field.\n"
   " Free software under the GNU General Public License, version 2 or later.\n"
   " Latest version: https://trevalo.example.org/\n";
@@ -202,7 +206,7 @@ TEST(CommandLine, Table) {
     {{"--files", "/one", "/two"}, "", false, 0, true, "/one", "/two", files},
     {{"--files", "--project", "--lib"}, "", false, 0, true, "", "",
      kStartSettings},
-    {{"--filt=-old -.bak", "--no", "--ig", "--a"}, "", false, 0, true, "", "",
+    {{"--filt=-old -.bak", "--no", "--ignore-c", "--a"}, "", false, 0, true, "", "",
      "LIBRERIA [PROGETTO|LIBRERIA|Cerca] filter=-old -.bak only=0 nocase=1 sub=00"},
     {{"--filter=.c", "--filter="}, "", false, 0, true, "", "", kStartSettings},
     // --run: the search's list, or the diff window in files mode, at start.
@@ -249,6 +253,7 @@ TEST(CommandLine, Table) {
     {{"--filter", ".c", "{A}", "{B}"}, kUsage, true, 1, false, "", ""},
     {{"--print=yes", "{A}", "{B}"}, kUsage, true, 1, false, "", ""},
     {{"--fi"}, kUsage, true, 1, false, "", ""},
+    {{"--ig"}, kUsage, true, 1, false, "", ""},  // --ignore-case or one of diff's options
     {{"--p", "{A}", "{B}"}, kUsage, true, 1, false, "", ""},
     {{"-r", "{A}", "{B}"}, kUsage, true, 1, false, "", ""},
   };
