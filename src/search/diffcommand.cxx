@@ -4,22 +4,27 @@
 
 namespace {
 
-std::vector<std::string> diff_words(const char *mode, const std::string &a,
-                                    const std::string &b) {
-  return {"diff", mode, "--", a, b};
+std::vector<std::string> diff_words(const char *mode, const std::string &a, const std::string &b,
+                                    const std::vector<std::string> &options) {
+  std::vector<std::string> words = {"diff", mode};
+  words.insert(words.end(), options.begin(), options.end());
+  words.insert(words.end(), {"--", a, b});
+  return words;
 }
 
 } // namespace
 
-std::vector<std::string> quiet_diff_words(const std::string &a, const std::string &b) {
-  return diff_words("-q", a, b);
+std::vector<std::string> quiet_diff_words(const std::string &a, const std::string &b,
+                                          const std::vector<std::string> &options) {
+  return diff_words("-q", a, b, options);
 }
 
-std::vector<std::string> unified_diff_words(const std::string &a, const std::string &b) {
-  return diff_words("-u", a, b);
+std::vector<std::string> unified_diff_words(const std::string &a, const std::string &b,
+                                            const std::vector<std::string> &options) {
+  return diff_words("-u", a, b, options);
 }
 
-bool bytes_decide() { return true; }
+bool bytes_decide(const std::vector<std::string> &options) { return options.empty(); }
 
 std::vector<const char *> argv_of(const std::vector<std::string> &words) {
   std::vector<const char *> v;

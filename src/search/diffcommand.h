@@ -8,14 +8,18 @@
 #include <string>
 #include <vector>
 
-// diff -q for two files: the words of the command, the operands behind "--".
-std::vector<std::string> quiet_diff_words(const std::string &a, const std::string &b);
+// diff -q for two files with diff's options (--ignore-all-space and the
+// like): the words of the command, the operands behind "--".
+std::vector<std::string> quiet_diff_words(const std::string &a, const std::string &b,
+                                          const std::vector<std::string> &options);
 
 // diff -u for two files, the same way.
-std::vector<std::string> unified_diff_words(const std::string &a, const std::string &b);
+std::vector<std::string> unified_diff_words(const std::string &a, const std::string &b,
+                                            const std::vector<std::string> &options);
 
-// Whether two files of the same bytes count as identical without a diff.
-bool bytes_decide();
+// Whether two files of the same bytes count as identical without a diff:
+// only while no option is given, for with one diff decides every pair.
+bool bytes_decide(const std::vector<std::string> &options);
 
 // Pointers into words for a child's argument vector, ending in a null.
 std::vector<const char *> argv_of(const std::vector<std::string> &words);

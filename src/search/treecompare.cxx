@@ -47,7 +47,8 @@ bool kinds_differ(platform::EntryKind a, platform::EntryKind b) {
 // kept, for the loop rule.
 class Comparer {
 public:
-  Comparer(std::vector<Entry> &top, int width, const DirId ids[2]);
+  Comparer(std::vector<Entry> &top, int width, const DirId ids[2],
+           const std::vector<std::string> &options);
   ~Comparer() { delete pool_; }
   void subtree(size_t t, const std::string &l, const std::string &r);
   void pair(size_t t, const std::string &l, const std::string &r);
@@ -59,6 +60,7 @@ private:
     std::string l, r;
   };
   std::vector<Entry> &top_;
+  const std::vector<std::string> &options_;  // diff's
   platform::QuietPool *pool_ = 0;
   std::map<long, Pending> pending_;
   std::vector<DirId> open_[2];
@@ -72,7 +74,9 @@ private:
   Comparer &operator=(const Comparer &) = delete;
 };
 
-Comparer::Comparer(std::vector<Entry> &top, int width, const DirId ids[2]) : top_(top) {
+Comparer::Comparer(std::vector<Entry> &top, int width, const DirId ids[2],
+                   const std::vector<std::string> &options)
+  : top_(top), options_(options) {
   if (width <= 0) width = std::min(platform::online_processors(), 16);
   if (width > 1) pool_ = new platform::QuietPool(width);
   for (int s = 0; s < 2; s++) open_[s].push_back(ids[s]);
@@ -81,8 +85,8 @@ Comparer::Comparer(std::vector<Entry> &top, int width, const DirId ids[2]) : top
 // One pair, waited for right here: the bytes, then diff.  A diff that
 // cannot be started leaves the pair not known to be alike.
 void Comparer::run_here(size_t t, const std::string &l, const std::string &r) {
-  if (bytes_decide() && platform::same_bytes(l.c_str(), r.c_str())) return;
-  std::vector<std::string> words = quiet_diff_words(l, r);
+  if (bytes_decide(options_) && platform::same_bytes(l.c_str(), r.c_str())) return;
+  std::vector<std::string> words = quiet_diff_words(l, r, options_);
   pid_t pid = platform::spawn_quiet(argv_of(words).data());
   if (pid < 0 || platform::wait_exit(pid) != 0) top_[t].differs = true;
 }
@@ -108,9 +112,9 @@ void Comparer::pair(size_t t, const std::string &l, const std::string &r) {
   }
   while (!pool_->has_room()) collect_one();
   if (top_[t].differs) return;  // known meanwhile
-  std::vector<std::string> words = quiet_diff_words(l, r);
+  std::vector<std::string> words = quiet_diff_words(l, r, options_);
   std::vector<const char *> argv = argv_of(words);
-  long id = bytes_decide() ? pool_->start(argv.data(), l.c_str(), r.c_str())
+  long id = bytes_decide(options_) ? pool_->start(argv.data(), l.c_str(), r.c_str())
                            : pool_->start(argv.data());
   if (id >= 0) {
     pending_[id] = Pending{t, l, r};
@@ -181,7 +185,7 @@ void merge(const std::vector<DirEntry> &le, const std::vector<DirEntry> &re,
 } // namespace
 
 bool compare(const char *left, const char *right, std::vector<Entry> *out, Failure *why,
-             int width) {
+             int width, const std::vector<std::string> &options) {
   out->clear();
   const char *sides[2] = {left, right};
   std::vector<DirEntry> listing[2];
@@ -194,7 +198,7 @@ bool compare(const char *left, const char *right, std::vector<Entry> *out, Failu
     }
   merge(listing[0], listing[1], out);
   if (!left || !right) return true;
-  Comparer c(*out, width, ids);
+  Comparer c(*out, width, ids, options);
   for (size_t t = 0; t < out->size(); t++) {
     Entry &e = (*out)[t];
     if (!e.left || !e.right) continue;

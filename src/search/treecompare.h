@@ -34,11 +34,13 @@ struct Failure {
 // their names, "." and ".." left out.  A null side is an empty directory.
 // Files are compared as the search compares them: equal bytes are alike,
 // diff -q decides the rest; width comparisons run at once (0: one per
-// processor, at most 16; 1: one after another, here).  Below a
-// subdirectory, a link back to a directory it lies in is not followed.
-// False, with *why set, when a side cannot be listed.
+// processor, at most 16; 1: one after another, here).  With diff's options
+// (--ignore-all-space and the like) diff -q takes them and decides every
+// pair, also two of the same bytes.  Below a subdirectory, a link back to a
+// directory it lies in is not followed.  False, with *why set, when a side
+// cannot be listed.
 bool compare(const char *left, const char *right, std::vector<Entry> *out, Failure *why,
-             int width = 0);
+             int width = 0, const std::vector<std::string> &options = {});
 
 } // namespace treecompare
 

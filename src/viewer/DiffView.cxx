@@ -3,6 +3,8 @@
 // the directory-row edits and emptying the widget.
 #include "viewer/DiffView.h"
 
+#include "search/diffoptions.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -53,7 +55,8 @@ DiffView::DiffView(int X, int Y, int W, int H, const char *L)
     select_right_(false), showlinenum_(true), drag_(0), tabwidth_(8),
     textcolor_(FL_BLACK), textfont_(FL_COURIER), textsize_(12), topline_(0),
     lscroll_(X, Y + H - 10, (W - 10) / 2, 10),
-    rscroll_(X + (W + 10) / 2, Y + H - 10, (W - 10) / 2, 10) {
+    rscroll_(X + (W + 10) / 2, Y + H - 10, (W - 10) / 2, 10),
+    diff_options_(run_diff_options()) {
   end();
   linefmt_[0] = '\0';
   box(FL_FLAT_BOX);

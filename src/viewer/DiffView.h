@@ -60,6 +60,12 @@ class DiffView : public Fl_Group {
   bool has_source_[2] = {false, false};
   std::string title_note_;  // what the last load adds to the window's title
 
+  // diff's options for this view: the run's, with all whitespace ignored
+  // or not as the 'w' key says.
+  std::vector<std::string> diff_options_;
+  Fl_Callback *options_cb_ = 0;  // told when the 'w' key changed them
+  void *options_data_ = 0;
+
   DiffLine *new_row();
   void push_row(DiffLine *row);
   static void free_row(DiffLine *row);
@@ -80,6 +86,9 @@ class DiffView : public Fl_Group {
   struct RightFile;
   bool read_hunk(FILE *diff, RightFile &right, int old_count, int new_count, int last[2]);
   void drop_newline(const int last[2]);
+  struct BothFiles;  // DiffView_bothsides.cxx
+  void add_alike(BothFiles &b, long long left_until, long long right_until);
+  bool read_both_hunk(BothFiles &b, int old_count, int new_count);
 
   // Drawing pieces (DiffView_draw.cxx).
   void draw_strip();
@@ -134,6 +143,9 @@ public:
   int load(const char *path, const char *path2);
   // False when diff found the two files binary and different: no rows then.
   bool read_unified(FILE *diff, FILE *right);
+  // The same when diff ignored some differences: each row's texts come
+  // from the left-hand and the right-hand file, which are read beside it.
+  bool read_unified_both(FILE *diff, FILE *left, FILE *right);
   void read_listing(FILE *listing);
   void read_dirdiff(FILE *diff, const char *path);
   void measure();   // widths to pixels, line-number format, scrollbars, redraw
@@ -160,6 +172,18 @@ public:
   // position as far as the new rows allow and drops the selection.
   void remember_source(const char *path, const char *path2);
   int reload();
+
+  // diff's options for the loads (DiffView_reload.cxx): the run's at first.
+  // toggle_whitespace adds ignoring all whitespace to them or takes it away,
+  // reloads, and then calls what options_callback gave.
+  const std::vector<std::string> &diff_options() const { return diff_options_; }
+  void diff_options(const std::vector<std::string> &options) { diff_options_ = options; }
+  bool ignoring_whitespace() const;
+  void toggle_whitespace();
+  void options_callback(Fl_Callback *cb, void *data) {
+    options_cb_ = cb;
+    options_data_ = data;
+  }
 
   // Drawing and input (DiffView_draw.cxx, DiffView_handle.cxx).
   void draw() override;

@@ -69,7 +69,7 @@ int DiffView::load_empty_side(const char *path, const char *path2) {
   fclose(left);
   FILE *right = open_side(path2);
   if (!right) return 0;
-  std::vector<std::string> words = unified_diff_words(path, path2);
+  std::vector<std::string> words = unified_diff_words(path, path2, diff_options_);
   std::vector<const char *> argv = argv_of(words);
   platform::Reader diff;
   if (!platform::spawn_reader(argv.data(), true, &diff)) {

@@ -145,12 +145,16 @@ int DiffView::release_event() {
   return Fl_Group::handle(FL_RELEASE);
 }
 
-// F5 and Ctrl+C work whether or not the rows fit; the scrolling keys,
+// F5, 'w' and Ctrl+C work whether or not the rows fit; the scrolling keys,
 // 'n' and 'p' among them, only while they do not.
 int DiffView::key_event() {
   int key = Fl::event_key();
   if (key == FL_F + 5) {
     reload();
+    return 1;
+  }
+  if (key == 'w' && !Fl::event_state(FL_CTRL | FL_ALT | FL_META)) {
+    toggle_whitespace();
     return 1;
   }
   if (key == 'c' && Fl::event_state(FL_CTRL)) {

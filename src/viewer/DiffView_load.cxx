@@ -40,6 +40,7 @@ struct Plan {
                                    // (a cut path would name another file)
   bool directory = false;
   const char *second = 0;  // the right-hand file, or the directory to list
+  const char *first = 0;   // the left-hand file, read when diff ignores something
   vc::Job vc;              // a version-control view
 
   Plan() { argv[0] = 0; }
@@ -84,14 +85,17 @@ void alert_open(const char *path, int err) { alert_open(path, strerror(err)); }
 // diff ran but could not compare: exit status 2, or killed by a signal.
 bool comparison_failed(int status) { return status == 2 || status < 0; }
 
-// Two paths that are not a revision nor two directories: diff -u on the
-// pair, or on a file and its namesake inside the other side's directory.
-void choose_pair(const char *path, const char *path2, Plan *plan) {
+// Two paths that are not a revision nor two directories: diff -u with the
+// view's options on the pair, or on a file and its namesake inside the
+// other side's directory.
+void choose_pair(const char *path, const char *path2, const std::vector<std::string> &options,
+                 Plan *plan) {
   bool d1 = is_dir(path), d2 = is_dir(path2);
   std::string a = d1 && !d2 ? join(path, base_name(path2)) : path;
   std::string b = !d1 && d2 ? join(path2, base_name(path)) : path2;
-  plan->words = unified_diff_words(a, b);
+  plan->words = unified_diff_words(a, b, options);
   for (const std::string &w : plan->words) plan->add(w.c_str());
+  plan->first = plan->words[plan->words.size() - 2].c_str();
   plan->second = plan->words.back().c_str();
 }
 
@@ -353,10 +357,12 @@ void DiffView::read_dirdiff(FILE *diff, const char *path) {
 
 namespace {
 
-// File mode: the right-hand file beside the diff stream.  Two files that
-// diff takes for binary are not shown as lines of text.
+// File mode: the right-hand file beside the diff stream, and the left-hand
+// text too when diff ignores some differences (left, null for none; it is
+// closed here).  Two files that diff takes for binary are not shown as
+// lines of text.
 int load_file(DiffView &v, platform::Reader *diff, const char *const argv[],
-              const char *right_path, const vc::FileSide &side) {
+              const char *right_path, const vc::FileSide &side, FILE *left) {
   const char *why = "";
   // A directory cannot be read as lines, so it counts as a file that
   // cannot be opened; nor can anything else that is not a regular file.
@@ -365,13 +371,15 @@ int load_file(DiffView &v, platform::Reader *diff, const char *const argv[],
                                : platform::open_regular(right_path, kReadBuffer, &why);
   if (!right) {
     std::string reason = why;
+    if (left) fclose(left);
     platform::finish_reader(diff);
     alert_open(right_path, reason.c_str());
     return 0;
   }
   setvbuf(diff->out, 0, _IOFBF, kReadBuffer);
   platform::widen_pipe(diff->out, 1 << 20);
-  bool text = v.read_unified(diff->out, right);
+  bool text = left ? v.read_unified_both(diff->out, left, right) : v.read_unified(diff->out, right);
+  if (left) fclose(left);
   fclose(right);
   std::string errors;
   int status = platform::finish_reader(diff, &errors);
@@ -420,7 +428,7 @@ int DiffView::load(const char *path, const char *path2) {
   Plan plan;
   bool found = true;
   if (!path2 || path2[0] == ':') found = choose_vc(path, path2 ? path2 + 1 : 0, &plan);
-  else choose_pair(path, path2, &plan);
+  else choose_pair(path, path2, diff_options_, &plan);
   if (!found) {
     directory_ = plan.directory;  // a directory outside any working copy
     if (path2) uihooks.alert(("Not a working copy: " + std::string(path)).c_str());
@@ -438,8 +446,17 @@ int DiffView::load(const char *path, const char *path2) {
     return 0;
   }
   directory_ = plan.directory;
+  // The left-hand text, read beside the stream when diff ignores something.
+  // A left-hand file that cannot be read leaves diff to say why, and the
+  // right-hand file is shown as without options.
+  FILE *left = 0;
+  if (!directory_ && !diff_options_.empty()) {
+    const char *why;
+    left = plan.vc.chosen() ? vc::left_stream(plan.vc.side())
+                            : platform::open_regular(plan.first, kReadBuffer, &why);
+  }
   int ok = directory_ ? load_directory(*this, &diff, plan.argv, path, plan.second)
-                      : load_file(*this, &diff, plan.argv, plan.second, plan.vc.side());
+                      : load_file(*this, &diff, plan.argv, plan.second, plan.vc.side(), left);
   if (!ok) return 0;
   mark_changes(*this, plan.vc.changes());
   title_note_ = plan.vc.side().note;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// DiffView reload: the arguments of the last load, and loading them again.
+// DiffView reload: the arguments of the last load, and loading them again,
+// also with whitespace ignored or no longer.
 #include "viewer/DiffView.h"
+
+#include "search/diffoptions.h"
 
 void DiffView::remember_source(const char *path, const char *path2) {
   const char *given[2] = {path, path2};
@@ -20,4 +23,14 @@ int DiffView::reload() {
   scroll_to(top);
   redraw();
   return ok;
+}
+
+bool DiffView::ignoring_whitespace() const {
+  return has_diff_option(diff_options_, kIgnoreAllSpace);
+}
+
+void DiffView::toggle_whitespace() {
+  diff_options_ = toggle_diff_option(diff_options_, kIgnoreAllSpace);
+  reload();
+  if (options_cb_) options_cb_(this, options_data_);
 }

@@ -77,7 +77,7 @@ int DiffView::load_trees(const char *left, const char *right) {
   directory_ = true;
   std::vector<treecompare::Entry> entries;
   treecompare::Failure why;
-  if (!treecompare::compare(left, right, &entries, &why)) {
+  if (!treecompare::compare(left, right, &entries, &why, 0, diff_options_)) {
     clear();
     std::string path = why.side == 0 ? left : right;
     uihooks.alert(("Unable to open \"" + path + "\":\n\n" + strerror(why.err)).c_str());

@@ -89,8 +89,16 @@ int DiffWalk::load(const Level &l) {
   return view_->load(l.path[0].c_str(), l.has_right ? l.path[1].c_str() : 0);
 }
 
+std::string DiffWalk::noted(std::string title, bool ignoring) {
+  const std::string note = " [ignoring whitespace]";
+  size_t n = note.size();
+  bool has = title.size() >= n && title.compare(title.size() - n, n, note) == 0;
+  if (has) title.erase(title.size() - n);
+  return ignoring ? title + note : title;
+}
+
 void DiffWalk::show() {
-  if (window_) window_->copy_label(title().c_str());
+  if (window_) window_->copy_label(noted(title(), view_->ignoring_whitespace()).c_str());
 }
 
 // The first visible row and the selection of l, as far as the rows loaded

@@ -49,6 +49,8 @@ public:
 
   // The sides of a whole title "LEFT -vs- RIGHT", split at its first " -vs- ".
   static void split_title(const std::string &title, std::string *left, std::string *right);
+  // title ending in " [ignoring whitespace]" when ignoring, else without it.
+  static std::string noted(std::string title, bool ignoring);
 
 private:
   Fl_Window *window_;

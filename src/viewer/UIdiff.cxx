@@ -25,6 +25,7 @@ UIdiff::UIdiff(const char *left, const char *right, const char *title, int x, in
   : UIdiff(left, right, side_of(title, false), side_of(title, true), x, y, w, h) {
   // The caller's buffer does not outlive this call; the view may add a note.
   copy_label((std::string(title) + view->title_note()).c_str());
+  show_title();
 }
 
 UIdiff::UIdiff(const char *left, const char *right, const std::string &ltitle,
@@ -32,6 +33,7 @@ UIdiff::UIdiff(const char *left, const char *right, const std::string &ltitle,
   : Fl_Overlay_Window(x, y, w, h), failed_(false), view(0), walk(0) {
   view = new DiffView(0, 0, w, h);
   view->callback(view_cb, this);
+  view->options_callback(options_cb, this);
   walk = new DiffWalk(this, view);
   {
     AlertCount alerts;
@@ -107,3 +109,13 @@ int UIdiff::handle(int event) {
 }
 
 void UIdiff::draw_overlay() {}
+
+void UIdiff::show_title() {
+  std::string t = DiffWalk::noted(label() ? label() : "", view->ignoring_whitespace());
+  if (!label() || t != label()) copy_label(t.c_str());  // the window keeps its own copy
+}
+
+// The 'w' key changed what the view ignores: the title follows.
+void UIdiff::options_cb(Fl_Widget *, void *window) {
+  static_cast<UIdiff *>(window)->show_title();
+}

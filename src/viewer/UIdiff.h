@@ -2,7 +2,7 @@
 // UIdiff: the diff window, one DiffView filling a double-buffered window.
 // It takes the keyboard focus when it opens and keeps every key delivered to
 // it: the view's keys (Space, Page Down, BackSpace, Page Up, Up, Down, Home,
-// End, n, p, F5, Ctrl+C, and Left and Right for its scrollbars) arrive at
+// End, n, p, w, F5, Ctrl+C, and Left and Right for its scrollbars) arrive at
 // the view as shortcuts, the walk's keys (Return, keypad Enter, Alt+Up,
 // Alt+Left) go to its walk, Escape closes the window, any other key goes
 // nowhere.
@@ -22,6 +22,7 @@ class UIdiff : public Fl_Overlay_Window {
   static int dispatch(int event, Fl_Window *w);
   int key();
   static void view_cb(Fl_Widget *, void *window);
+  static void options_cb(Fl_Widget *, void *window);
   bool failed_;  // the first load failed and said why
 
 public:
@@ -38,6 +39,9 @@ public:
   bool failed() const { return failed_; }
   int handle(int event) override;
   void draw_overlay() override;
+  // The title ends in " [ignoring whitespace]" exactly while the view
+  // ignores all whitespace.
+  void show_title();
 };
 
 #endif

@@ -29,6 +29,8 @@ struct FileSide {
   bool in_memory = false;  // right holds the working side
   std::string right;
   std::string note;        // such as " (mode 100644 -> 100755)"
+  bool has_left = false;   // left holds the revision's text (diff's options
+  std::string left;        // given: the rows take their left sides from it)
 };
 
 } // namespace vc

@@ -194,7 +194,7 @@ bool file_diff(const char *path, const std::string &rev, std::string *out, vc::F
   bool gone = !present && !e.oid.empty();
   if (gone) side->in_memory = true;  // every line removed, beside nothing
   vcrun::Command diff;
-  diff.argv = unified_diff_words(e.oid.empty() ? "/dev/null" : "-", gone ? "/dev/null" : path);
+  diff.argv = unified_diff_words(e.oid.empty() ? "/dev/null" : "-", gone ? "/dev/null" : path, {});
   diff.accept = 1;  // the files differ
   if (e.oid.empty()) return vcrun::capture(diff, out);
   // The blob whole, its command judged, then handed to diff as its input.

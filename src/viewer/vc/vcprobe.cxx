@@ -64,6 +64,12 @@ FILE *side_stream(const FileSide &side) {
   return fmemopen(const_cast<char *>(side.right.data()), side.right.size(), "r");
 }
 
+FILE *left_stream(const FileSide &side) {
+  if (!side.has_left) return 0;
+  if (side.left.empty()) return fopen("/dev/null", "re");
+  return fmemopen(const_cast<char *>(side.left.data()), side.left.size(), "r");
+}
+
 void Job::choose_cvs() {
   command_.argv = {"cvs"};
   if (!directory_) command_.argv.push_back("-ql");

@@ -30,6 +30,10 @@ Place find(const char *path, bool directory);
 // errno set when none can be made.
 FILE *side_stream(const FileSide &side);
 
+// The revision's text that a file view holds, as a stream; null when it
+// holds none (or none can be made).
+FILE *left_stream(const FileSide &side);
+
 // One view of a working file or directory against a revision.
 class Job {
   Place place_;

@@ -41,7 +41,7 @@ bool gone_diff(const char *path, const std::string &rev, std::string *out) {
   if (!vcrun::capture(command("cat", {"-r", rev.empty() ? "BASE" : rev, "--", target}), &text))
     return false;
   vcrun::Command diff;
-  diff.argv = unified_diff_words("-", "/dev/null");
+  diff.argv = unified_diff_words("-", "/dev/null", {});
   diff.accept = 1;
   int fd = platform::memory_file(text);
   if (fd < 0) {
