@@ -348,7 +348,8 @@ std::string plain(const std::string &line) {
 TEST(CommandLine, TheReportListsWhatTheWindowLists) {
   trees::TempDir a, b;
   build_fixture(a, b);
-  b.build({"deep/er/b.h=2\n", "sub/a.c=1\n", "sub/old/same.txt=s\n"});
+  b.build({"deep/er/b.h=2\n", "sub/a.c=1\n", "sub/old/same.txt=s\n", "ws.txt=a  b\r\n"});
+  a.build({"ws.txt=a b\n"});
   const std::vector<std::vector<std::string> > settings = {
     {},
     {"--all"},
@@ -358,6 +359,8 @@ TEST(CommandLine, TheReportListsWhatTheWindowLists) {
     {"--filter=-old", "--all", "--ignore-case"},
     {"--no-subdirs", "--all"},
     {"--filter=same"},
+    {"--all", "--ignore-space-change"},
+    {"--ignore-space-change", "--strip-trailing-cr"},
   };
   for (const std::vector<std::string> &s : settings) {
     std::vector<std::string> args = s;
@@ -379,6 +382,22 @@ TEST(CommandLine, TheReportListsWhatTheWindowLists) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.status, yellow ? 1 : 0);
   }
+}
+
+// diff's options reach the window's search and its diff window.
+TEST(CommandLine, TheWindowSearchesAndShowsWithDiffsOptions) {
+  trees::TempDir a, b;
+  a.build({"ws.txt=a b\n"});
+  b.build({"ws.txt=a  b\n"});
+  run_main({"--run", "--all", a.path(), b.path()});
+  EXPECT_EQ(seen.lines, std::vector<std::string>{"@B3PROG/ws.txt differente da LIBR/ws.txt"});
+  run_main({"--run", "--all", "--ignore-space-change", a.path(), b.path()});
+  EXPECT_EQ(seen.lines, std::vector<std::string>{"PROG/ws.txt copia di LIBR/ws.txt"});
+  std::string l = a.path() + "/ws.txt", r = b.path() + "/ws.txt";
+  run_main({"--run", "--files", "--ignore-all-space", l, r});
+  EXPECT_EQ(seen.diff, "FILE-1 -vs- FILE-2 [ignoring whitespace]");
+  run_main({"--compare", "--ignore-blank-lines", l, r});
+  EXPECT_EQ(seen.diff, "FILE-1 -vs- FILE-2");
 }
 
 }  // namespace
