@@ -440,7 +440,7 @@ int DiffView::load(const char *path, const char *path2) {
   }
   platform::Reader diff;
   if (plan.vc.chosen()) {
-    if (!plan.vc.run(&diff)) return 0;  // it said why
+    if (!plan.vc.run(&diff, diff_options_)) return 0;  // it said why
   } else if (!platform::spawn_reader(plan.argv, true, &diff)) {
     vcrun::alert_failed(plan.argv, "");  // the command whole: the alert breaks it
     return 0;

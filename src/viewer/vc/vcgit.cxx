@@ -181,7 +181,8 @@ bool link_diff(const char *path, const Entry &e, std::string *out, vc::FileSide 
 
 } // namespace
 
-bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side) {
+bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side,
+               const std::vector<std::string> &options) {
   std::string since;
   Entry e;
   if (!resolve(dir_of(path), rev, &since) || !entry_of(path, since, &e)) return false;
@@ -194,12 +195,15 @@ bool file_diff(const char *path, const std::string &rev, std::string *out, vc::F
   bool gone = !present && !e.oid.empty();
   if (gone) side->in_memory = true;  // every line removed, beside nothing
   vcrun::Command diff;
-  diff.argv = unified_diff_words(e.oid.empty() ? "/dev/null" : "-", gone ? "/dev/null" : path, {});
+  diff.argv = unified_diff_words(e.oid.empty() ? "/dev/null" : "-", gone ? "/dev/null" : path,
+                                 options);
   diff.accept = 1;  // the files differ
+  side->has_left = !options.empty();  // the rows' left sides from the blob
   if (e.oid.empty()) return vcrun::capture(diff, out);
   // The blob whole, its command judged, then handed to diff as its input.
   std::string blob;
   if (!blob_text(path, e.oid, &blob)) return false;
+  if (side->has_left) side->left = blob;
   int fd = platform::memory_file(blob);
   if (fd < 0) {
     vcrun::alert_failed(diff.args().data(), strerror(errno));

@@ -30,7 +30,10 @@ bool resolve(const std::string &dir, const std::string &rev, std::string *out);
 // file is gone), in *out, and what is shown beside it in *side.  An empty
 // rev is HEAD, or nothing at all before the first commit.  False after an
 // alert.
-bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side);
+// With diff's options diff takes them, and *side keeps the file's text as
+// of rev for the rows' left sides.
+bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side,
+               const std::vector<std::string> &options);
 
 // The entries of the working directory dir that changed since rev (empty:
 // as above), appended to *c: the added ones, the modified ones, the deleted

@@ -4,6 +4,7 @@
 #include "viewer/vc/vcprobe.h"
 
 #include "viewer/vc/vcgit.h"
+#include "viewer/vc/vcrevtext.h"
 #include "viewer/vc/vcsvn.h"
 
 #include <limits.h>
@@ -90,13 +91,24 @@ bool Job::choose(const char *path, const char *rev, bool directory) {
   return true;
 }
 
-bool Job::run(platform::Reader *diff) {
+// cvs's file view with diff's options: the revision's text beside the
+// working file, compared by diff.
+bool Job::cvs_text_diff(const std::vector<std::string> &options) {
+  const char *p = path_.c_str();
+  if (!vcrevtext::cvs_text(p, rev_, &side_.left)) return false;
+  side_.has_left = true;
+  return vcrevtext::diff_text(side_.left, p, options, &out_);
+}
+
+bool Job::run(platform::Reader *diff, const std::vector<std::string> &options) {
   bool ok;
-  if (place_.system == CVS) ok = vcrun::capture(command_, &out_);
-  else if (place_.system == SVN && directory_) ok = vcsvn::changes(path_.c_str(), rev_, &changes_);
-  else if (place_.system == SVN) ok = vcsvn::file_diff(path_.c_str(), rev_, &out_, &side_);
-  else if (directory_) ok = vcgit::changes(path_.c_str(), rev_, &changes_);
-  else ok = vcgit::file_diff(path_.c_str(), rev_, &out_, &side_);
+  const char *p = path_.c_str();
+  if (place_.system == CVS && !directory_ && !options.empty()) ok = cvs_text_diff(options);
+  else if (place_.system == CVS) ok = vcrun::capture(command_, &out_);
+  else if (place_.system == SVN && directory_) ok = vcsvn::changes(p, rev_, &changes_);
+  else if (place_.system == SVN) ok = vcsvn::file_diff(p, rev_, &out_, &side_, options);
+  else if (directory_) ok = vcgit::changes(p, rev_, &changes_);
+  else ok = vcgit::file_diff(p, rev_, &out_, &side_, options);
   if (!ok) return false;
   diff->pid = -1;
   diff->err = -1;

@@ -6,6 +6,7 @@
 #define TREVALO_VCPROBE_H
 
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 #include "viewer/vc/vcchanges.h"
@@ -45,6 +46,7 @@ class Job {
   FileSide side_;           // git's and svn's file views
 
   void choose_cvs();
+  bool cvs_text_diff(const std::vector<std::string> &options);
 
 public:
   Job() = default;
@@ -58,8 +60,10 @@ public:
 
   // Runs the commands to their end and gives their output as the diff
   // stream, a stream in memory with no child behind it.  False after an
-  // alert.
-  bool run(platform::Reader *diff);
+  // alert.  A file view with diff's options compares the file as of the
+  // revision with the working file by diff with them, and keeps that text
+  // in side() for the rows' left sides.
+  bool run(platform::Reader *diff, const std::vector<std::string> &options = {});
 
   // What changed in the directory beyond what the stream tells (git's and
   // svn's directory views); empty for the others.

@@ -4,8 +4,7 @@
 // name whole and nothing else.
 #include "viewer/vc/vcsvn.h"
 
-#include "platform/memfile.h"
-#include "search/diffcommand.h"
+#include "viewer/vc/vcrevtext.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -32,36 +31,34 @@ vcrun::Command command(const char *sub, std::initializer_list<std::string> args)
 
 namespace {
 
-// A file that is gone: the revision's text (the base for none), every line
-// removed.
-bool gone_diff(const char *path, const std::string &rev, std::string *out) {
+// The revision's text (the base for none) against right, the working file
+// or /dev/null for one that is gone, by diff with options (which svn's own
+// diff knows only some of); with options *side keeps the text for the
+// rows' left sides.
+bool text_diff(const char *path, const std::string &rev, const char *right,
+               const std::vector<std::string> &options, std::string *out, vc::FileSide *side) {
   std::string text;
   // A trailing '@' keeps an '@' in the name from reading as a revision.
   std::string target = std::string(path) + "@";
   if (!vcrun::capture(command("cat", {"-r", rev.empty() ? "BASE" : rev, "--", target}), &text))
     return false;
-  vcrun::Command diff;
-  diff.argv = unified_diff_words("-", "/dev/null", {});
-  diff.accept = 1;
-  int fd = platform::memory_file(text);
-  if (fd < 0) {
-    vcrun::alert_failed(diff.args().data(), strerror(errno));
-    return false;
-  }
-  diff.setup.in = fd;
-  bool ok = vcrun::capture(diff, out);
-  close(fd);
-  return ok;
+  if (!vcrevtext::diff_text(text, right, options, out)) return false;
+  side->has_left = !options.empty();
+  if (side->has_left) side->left = text;
+  return true;
 }
 
 } // namespace
 
-bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side) {
+bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side,
+               const std::vector<std::string> &options) {
   struct stat st;
-  if (lstat(path, &st) != 0) {
+  if (lstat(path, &st) != 0) {  // gone: every line removed
     side->in_memory = true;
-    return gone_diff(path, rev, out);
+    return text_diff(path, rev, "/dev/null", options, out, side);
   }
+  if (!options.empty() && !S_ISLNK(st.st_mode))
+    return text_diff(path, rev, path, options, out, side);
   vcrun::Command c = command("diff", {"--internal-diff"});
   if (!rev.empty()) c.argv.insert(c.argv.end(), {"-r", rev});
   c.argv.insert(c.argv.end(), {"--", path});

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "viewer/vc/vcchanges.h"
 #include "viewer/vc/vcrun.h"
@@ -22,7 +23,11 @@ vcrun::Command command(const char *sub, std::initializer_list<std::string> args)
 // base), in *out; a symbolic link is shown as svn stores it ("link
 // TARGET"), and a file that is gone with every line removed.  False after
 // an alert.
-bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side);
+// With diff's options the revision's text (svn cat) is compared with the
+// working file by diff with them, and *side keeps it for the rows' left
+// sides.
+bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side,
+               const std::vector<std::string> &options);
 
 // The entries of dir that svn reports changed, at any depth below it,
 // appended to *c: added and unversioned ones, modified, replaced,

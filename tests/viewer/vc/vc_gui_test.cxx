@@ -90,6 +90,13 @@ const char kWorking[] = "one\nTWO\nthree\nfour\n";
 const Rows kAgainstBase = {"one$|one$", "TWO$|TWO$", "three$|three$", "~|four$|*"};
 const Rows kAgainstFirst = {"one$|one$", "two$|TWO$|*", "three$|three$", "~|four$|*"};
 
+// The working file with blanks where the revisions have none, seen with all
+// whitespace ignored: the rows of the lines the revision has are unchanged,
+// each side with its own text.
+const char kWorkingBlanks[] = "one \nTWO\n   three\nfour\n";
+const Rows kBlanksAgainstBase = {"one$|one $", "TWO$|TWO$", "three$|   three$", "~|four$|*"};
+const Rows kBlanksAgainstFirst = {"one$|one $", "two$|TWO$|*", "three$|   three$", "~|four$|*"};
+
 void VersionControl::make_svn(const std::string &wc, const std::string &sub, const char *keep2) {
   std::string url = "file://" + dir + "/repo/trunk", files = wc + "/" + sub;
   run({"svnadmin", "create", dir + "/repo"}, dir);
@@ -302,6 +309,22 @@ TEST_F(SubversionBelowRoot, FailuresSayWhy) {
   });
 }
 
+TEST_F(Subversion, FileViewWithDiffsOptions) {
+  scratch::write(wc + "/f.txt", kWorkingBlanks);
+  view.diff_options({"--ignore-all-space"});
+  EXPECT_EQ(load(wc + "/f.txt", nullptr), kBlanksAgainstBase);
+  EXPECT_EQ(load(wc + "/f.txt", ":1"), kBlanksAgainstFirst);
+  view.diff_options({});
+  EXPECT_EQ(load(wc + "/f.txt", ":1")[0], "one$|one $|*");
+}
+
+TEST_F(Cvs, FileViewWithDiffsOptions) {
+  scratch::write(wc + "/f.txt", kWorkingBlanks);
+  view.diff_options({"--ignore-all-space"});
+  EXPECT_EQ(load(wc + "/f.txt", nullptr), kBlanksAgainstBase);
+  EXPECT_EQ(load(wc + "/f.txt", ":1.1"), kBlanksAgainstFirst);
+}
+
 // ":" alone is the base in the working copies found beside the path too.
 TEST_F(Subversion, EmptyRevisionIsTheBase) {
   EXPECT_EQ(load(wc + "/f.txt", ":"), kAgainstBase);
@@ -372,6 +395,17 @@ TEST_F(Git, FileView) {
   });
   scratch::Cwd here(src);
   EXPECT_EQ(load("main.c", ":HEAD~1"), kAgainstFirst);
+}
+
+TEST_F(Git, FileViewWithDiffsOptions) {
+  scratch::write(src + "/main.c", kWorkingBlanks);
+  scratch::write(src + "/new.c", "n \r\n");
+  view.diff_options({"--ignore-all-space", "--strip-trailing-cr"});
+  expect_views({
+    {src + "/main.c", ":", kBlanksAgainstBase},
+    {src + "/main.c", ":v1", kBlanksAgainstFirst},
+    {src + "/new.c", ":", {"~|n \r$|*"}},  // untracked: every line added
+  });
 }
 
 TEST_F(Git, DirectoryView) {

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// cvs's text of a revision, and diff run on a text in memory.
+#include "viewer/vc/vcrevtext.h"
+
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "platform/memfile.h"
+#include "search/diffcommand.h"
+#include "viewer/vc/vcrun.h"
+
+namespace vcrevtext {
+
+bool cvs_text(const char *path, const std::string &rev, std::string *text) {
+  vcrun::Command c;
+  c.argv = {"cvs", "-Q", "update", "-p"};
+  if (!rev.empty()) c.argv.insert(c.argv.end(), {"-r", rev});
+  c.argv.insert(c.argv.end(), {"--", path});
+  text->clear();
+  return vcrun::capture(c, text);
+}
+
+bool diff_text(const std::string &text, const char *path, const std::vector<std::string> &options,
+               std::string *out) {
+  vcrun::Command diff;
+  diff.argv = unified_diff_words("-", path, options);
+  diff.accept = 1;  // the files differ
+  int fd = platform::memory_file(text);
+  if (fd < 0) {
+    vcrun::alert_failed(diff.args().data(), strerror(errno));
+    return false;
+  }
+  diff.setup.in = fd;
+  bool ok = vcrun::capture(diff, out);
+  close(fd);
+  return ok;
+}
+
+} // namespace vcrevtext
