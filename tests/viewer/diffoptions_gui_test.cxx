@@ -115,6 +115,18 @@ TEST_F(ViewOptions, RowsThatDifferOnlyInWhatIsIgnored) {
   }
 }
 
+TEST_F(ViewOptions, AMissingLeftHandFileIsToldByDiffAsWithoutOptions) {
+  std::string l = dir + "/none", r = put("r", "a\nb\n");
+  DiffView v(0, 0, 640, 480);
+  v.diff_options({"--ignore-all-space"});
+  EXPECT_EQ(v.load(l.c_str(), r.c_str()), 1);
+  EXPECT_EQ(diffrows::rows(v), (Rows{"a$|a$", "b$|b$"}));
+  ASSERT_EQ(hooks::alerts.size(), 1u);
+  EXPECT_EQ(hooks::alerts[0].rfind("Diff command failed!\n\ndiff -u --ignore-all-space -- ", 0), 0u)
+    << hooks::alerts[0];
+  hooks::alerts.clear();
+}
+
 TEST_F(ViewOptions, TheDirectoryViewMarksWhatDiffStillSees) {
   scratch::make_dir(dir + "/a");
   scratch::make_dir(dir + "/b");
