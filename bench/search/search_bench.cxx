@@ -4,6 +4,7 @@
 // every pair one after another, and find over both trees, all in one run on
 // the same trees.  Links no toolkit and needs no display.
 // Usage: search_bench [--work DIR] [--cases abcdef] [--jobs N] [--keep]
+//                     [--diff-option OPTION]...
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,6 +26,19 @@
 #include "treepair.h"
 
 namespace {
+
+// diff's options for the whole run (--diff-option): the search, diff -rq
+// and the plain loops all take them.
+std::vector<std::string> diffOptions;
+
+// diff with mode, the run's options, "--" and the operands, for a child.
+std::vector<const char *> diff_command(const char *mode, std::vector<const char *> operands) {
+  std::vector<const char *> argv = {"diff", mode};
+  for (const std::string &o : diffOptions) argv.push_back(o.c_str());
+  argv.push_back("--");
+  argv.insert(argv.end(), operands.begin(), operands.end());
+  return argv;
+}
 
 // What a case is measured against.
 enum Target {
@@ -140,8 +154,9 @@ long diff_loop(int first, int part) {
       if (n++ % part != first) continue;
       std::string second = std::string(fiAry[i]->foundDir[j]) + "/" + fiAry[i]->foundName[j];
       std::string one = std::string(fiAry[i]->dir) + "/" + fiAry[i]->name;
-      const char *argv[] = {"diff", "-q", "--", second.c_str(), one.c_str(), 0};
-      pid_t pid = platform::spawn_quiet(argv);
+      std::vector<const char *> argv = diff_command("-q", {second.c_str(), one.c_str()});
+      argv.push_back(0);
+      pid_t pid = platform::spawn_quiet(argv.data());
       int status;
       rusage ru;
       if (pid > 0 && wait4(pid, &status, 0, &ru) > 0 && ru.ru_maxrss > peak) peak = ru.ru_maxrss;
@@ -192,6 +207,7 @@ public:
   request.second = b;
   request.filter = "";
   request.mode = c.project ? SearchRequest::PROJECT : SearchRequest::LIBRARY;
+  request.diff_options = diffOptions;
   Report rep{};
   rep.before_mb = resident_bytes() / 1048576.0;
   long heap0 = (long)mallinfo2().uordblks;
@@ -282,7 +298,8 @@ std::string load_average() {
 }
 
 int usage() {
-  fprintf(stderr, "usage: search_bench [--work DIR] [--cases abcdef] [--jobs N] [--keep]\n");
+  fprintf(stderr, "usage: search_bench [--work DIR] [--cases abcdef] [--jobs N] [--keep]"
+                  " [--diff-option OPTION]...\n");
   return 2;
 }
 
@@ -296,6 +313,7 @@ int main(int argc, char **argv) {
     else if (!strcmp(argv[i], "--cases") && i + 1 < argc) which = argv[++i];
     else if (!strcmp(argv[i], "--keep")) keep = true;
     else if (!strcmp(argv[i], "--jobs") && i + 1 < argc) diffJobs = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--diff-option") && i + 1 < argc) diffOptions.push_back(argv[++i]);
     else return usage();
   }
   if (work.empty()) {
@@ -309,6 +327,7 @@ int main(int argc, char **argv) {
   int jobs = diffJobs > 0 ? diffJobs : std::min(platform::online_processors(), 16);
   printf("online processors: %d; quiet comparisons at once: %d; load average: %s",
          platform::online_processors(), jobs, load_average().c_str());
+  for (const std::string &o : diffOptions) printf("diff option for every comparison: %s\n", o.c_str());
   for (const Case &c : cases) {
     if (which.find(c.id) == std::string::npos) continue;
     std::string root = work + "/" + std::to_string(c.shape.dirs) + "-" +
@@ -318,7 +337,7 @@ int main(int argc, char **argv) {
     if (!std::filesystem::exists(root + "/a") && !treepair::make_pair(root, c.shape)) return 1;
     std::string a = root + "/a", b = root + "/b";
     Measure find = run_tool({"find", a.c_str(), b.c_str()});  // also warms the caches
-    Measure rq = run_tool({"diff", "-rq", "--", a.c_str(), b.c_str()});
+    Measure rq = run_tool(diff_command("-rq", {a.c_str(), b.c_str()}));
     Report rep;
     if (!measure_search(c, a, b, jobs, &rep)) {
       fprintf(stderr, "search_bench: the search of case %c failed\n", c.id);
