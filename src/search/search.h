@@ -41,6 +41,8 @@ void scandir(const char *path, bool subdirs, const char *relprefix, bool collect
 
 // Runs a whole search and lists its result on sink.  False when a newer
 // search began while this one let events run: the newer one lists its own.
+// A diff option of the request that the installed diff lacks ends the
+// search after an alert, before its first comparison, with nothing listed.
 bool run_search(const SearchRequest &request, ResultSink &sink);
 
 // Turns the file table into result lines and row maps.
