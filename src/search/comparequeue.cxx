@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "search/FileInfo.h"
-#include "search/diffoptions.h"
+#include "search/diffcommand.h"
 #include "search/earlylines.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -137,7 +137,8 @@ void run_here(Job &j, const char *const argv[]) {
 // Starts a waiting job: in an idle helper, or right here when no helper
 // can be had and none of ours runs.  The job may be left waiting.
 void start(Job &j) {
-  std::vector<const char *> args = diff_argv("-q", options, {j.second.c_str(), j.first.c_str()});
+  std::vector<std::string> words = quiet_diff_words(j.second, j.first, options);
+  std::vector<const char *> args = argv_of(words);
   const char *const *argv = args.data();
   waiting--;
   j.status = PENDING;

@@ -52,16 +52,6 @@ std::vector<std::string> toggle_diff_option(const std::vector<std::string> &opti
   return out;
 }
 
-std::vector<const char *> diff_argv(const char *mode, const std::vector<std::string> &options,
-                                    std::initializer_list<const char *> operands) {
-  std::vector<const char *> argv = {"diff", mode};
-  for (const std::string &o : options) argv.push_back(o.c_str());
-  argv.push_back("--");
-  argv.insert(argv.end(), operands.begin(), operands.end());
-  argv.push_back(0);
-  return argv;
-}
-
 std::string unsupported_diff_option(const std::vector<std::string> &options) {
   std::string program;
   if (options.empty() || !platform::find_program("diff", &program)) return "";

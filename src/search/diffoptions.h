@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The options of diff that hold for the whole run (what to ignore when two
-// files are compared), and whether the installed diff knows them.
+// files are compared), and whether the installed diff knows them.  The
+// commands that take them are composed in search/diffcommand.h.
 #ifndef TREVALO_DIFFOPTIONS_H
 #define TREVALO_DIFFOPTIONS_H
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,12 +25,6 @@ bool has_diff_option(const std::vector<std::string> &options, const char *option
 // options with option added at the end when it is absent, or taken out.
 std::vector<std::string> toggle_diff_option(const std::vector<std::string> &options,
                                             const char *option);
-
-// argv for a diff call: "diff", mode (such as "-q" or "-u"), the options,
-// "--", then the operands.  The strings must outlive the vector, which
-// ends in a null pointer.
-std::vector<const char *> diff_argv(const char *mode, const std::vector<std::string> &options,
-                                    std::initializer_list<const char *> operands);
 
 // The first of options that the diff found on PATH rejects, or "" when it
 // takes them all.  Each option is tried once per diff program and run, on

@@ -397,7 +397,9 @@ TEST(CommandLine, TheWindowSearchesAndShowsWithDiffsOptions) {
   run_main({"--run", "--files", "--ignore-all-space", l, r});
   EXPECT_EQ(seen.diff, "FILE-1 -vs- FILE-2 [ignoring whitespace]");
   run_main({"--compare", "--ignore-blank-lines", l, r});
-  EXPECT_EQ(seen.diff, "FILE-1 -vs- FILE-2");
+  EXPECT_EQ(seen.diff, l + " -vs- " + r);
+  run_main({"--compare", "--ignore-all-space", l, r});
+  EXPECT_EQ(seen.diff, l + " -vs- " + r + " [ignoring whitespace]");
 }
 
 }  // namespace

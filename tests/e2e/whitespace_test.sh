@@ -7,17 +7,27 @@
 
 printf 'a b\n\tc\n' >"$work/left.txt"
 printf 'a  b\n        c\n' >"$work/right.txt"
+title="$work/left.txt -vs- $work/right.txt"
+
+# find_window fails inside $( ) only there: an empty id is the failure here.
+expect_title() {
+  local id
+  id=$(find_window "$1")
+  [ -n "$id" ] || fail "no window titled '$1' $2"
+  [ -z "${diffwin:-}" ] || [ "$id" = "$diffwin" ] || fail "another window is titled '$1'"
+  diffwin=$id
+}
 
 "$TREVALO_BINARY" --compare --ignore-all-space "$work/left.txt" "$work/right.txt" &
 app_pid=$!
-diffwin=$(find_window "FILE-1 -vs- FILE-2 [ignoring whitespace]")
+diffwin=
+expect_title "$title [ignoring whitespace]" "at the start"
 sleep 0.5
 xdotool mousemove --window "$diffwin" 100 100
 xdotool key --window "$diffwin" w
-[ "$(find_window "FILE-1 -vs- FILE-2")" = "$diffwin" ] || fail "w did not stop ignoring whitespace"
+expect_title "$title" "after w"
 xdotool key --window "$diffwin" w
-[ "$(find_window "FILE-1 -vs- FILE-2 [ignoring whitespace]")" = "$diffwin" ] ||
-  fail "a second w did not ignore whitespace again"
+expect_title "$title [ignoring whitespace]" "after a second w"
 close_and_wait "$diffwin"
 [ "$app_status" -eq 0 ] || fail "status $app_status after the window was closed"
 echo "whitespace: ok"

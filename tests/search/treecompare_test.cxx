@@ -14,6 +14,7 @@
 
 #include "platform/process.h"
 #include "search/treecompare.h"
+#include "support/blankpairs.h"
 #include "support/scratch.h"
 
 namespace {
@@ -43,11 +44,14 @@ std::string top_of(const std::string &path, const std::string &root) {
   return rest.substr(0, rest.find('/'));
 }
 
-// What diff -rq says about a and b, by entry of the top level.
-Marks diff_rq(const std::string &a, const std::string &b) {
-  const char *argv[] = {"diff", "-rq", "--", a.c_str(), b.c_str(), 0};
+// What diff -rq (with options) says about a and b, by entry of the top level.
+Marks diff_rq(const std::string &a, const std::string &b,
+              const std::vector<std::string> &options = {}) {
+  std::vector<const char *> argv = {"diff", "-rq"};
+  for (const std::string &o : options) argv.push_back(o.c_str());
+  argv.insert(argv.end(), {"--", a.c_str(), b.c_str(), 0});
   platform::Reader r;
-  EXPECT_TRUE(platform::spawn_reader(argv, true, &r));
+  EXPECT_TRUE(platform::spawn_reader(argv.data(), true, &r));
   Marks m;
   char *line = 0;
   size_t cap = 0;
@@ -162,6 +166,39 @@ TEST(TreeCompare, MarksWhatDiffRqReports) {
     }
     scratch::remove_tree(root);
   }
+  EXPECT_TRUE(scratch::no_children());
+}
+
+// The pairs of the blank table at the top and in a subdirectory of their
+// own each: with every set of diff's options the marks are what diff -rq
+// with the same options says.
+TEST(TreeCompare, DiffsOptionsDecideEveryPair) {
+  std::string root = scratch::make_dir(), a = root + "/a", b = root + "/b";
+  dir(a);
+  dir(b);
+  for (const blankpairs::Pair &p : blankpairs::pairs()) {
+    std::string sub = std::string("/in-") + p.name;
+    dir(a + sub);
+    dir(b + sub);
+    for (const std::string &at : {std::string("/") + p.name, sub + "/" + p.name}) {
+      file(a + at, p.left);
+      file(b + at, p.right);
+    }
+  }
+  const auto &sets = blankpairs::option_sets();
+  for (size_t k = 0; k < sets.size(); k++) {
+    Marks want = diff_rq(a, b, sets[k]);
+    size_t differing = 0;
+    for (const blankpairs::Pair &p : blankpairs::pairs()) differing += p.same[k] == 'D';
+    EXPECT_EQ(want.differ.size(), 2 * differing) << "the table agrees with diff -rq";
+    for (int width : {1, 4}) {
+      std::vector<treecompare::Entry> entries;
+      treecompare::Failure why;
+      ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width, sets[k]));
+      EXPECT_EQ(marks_of(entries), want) << ::testing::PrintToString(sets[k]) << ", width " << width;
+    }
+  }
+  scratch::remove_tree(root);
   EXPECT_TRUE(scratch::no_children());
 }
 

@@ -146,6 +146,16 @@ TEST_F(ViewOptions, TheDirectoryViewMarksWhatDiffStillSees) {
     EXPECT_EQ(v.line(blanks)->changed, !ignoring);
     EXPECT_TRUE(v.line(text)->changed);
   }
+  // The w key in a window showing the two directories.
+  UIdiff win(a.c_str(), b.c_str(), "A -vs- B", 0, 0, 640, 480);
+  int blanks = win.view->find_row("blanks");
+  ASSERT_GE(blanks, 0);
+  EXPECT_TRUE(win.view->line(blanks)->changed);
+  events::key(win.view, 'w');
+  EXPECT_STREQ(win.label(), "A -vs- B [ignoring whitespace]");
+  ASSERT_TRUE(win.view->directory());
+  EXPECT_FALSE(win.view->line(win.view->find_row("blanks"))->changed);
+  EXPECT_TRUE(win.view->line(win.view->find_row("text"))->changed);
 }
 
 // A pair whose every line differs in blanks, long enough to scroll.
