@@ -257,6 +257,7 @@ void SearchTest::SetUp() {
 void SearchTest::TearDown() {
   clearfilelist();
   comparequeue_options({});  // the next walk compares without diff options
+  bytesDecide = true;
   diffJobs = 0;
   progressClock = clock_;
 }
