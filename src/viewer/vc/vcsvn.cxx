@@ -35,13 +35,39 @@ namespace {
 // or /dev/null for one that is gone, by diff with options (which svn's own
 // diff knows only some of); with options *side keeps the text for the
 // rows' left sides.
+// What svn cat says when the revision holds no text of a versioned file:
+// an addition not yet committed, a revision before the file was added.
+// A file that is not under version control (W200005) is none of these.
+bool no_text_there(const std::string &errors) {
+  if (errors.find("W200005") != std::string::npos) return false;
+  for (const char *code : {"E200009", "E195002", "E195012", "W160013"})
+    if (errors.find(code) != std::string::npos) return true;
+  return false;
+}
+
+// path's text as of rev (the base for none), empty where there is none,
+// as svn diff shows every line added then.  False after the alert for any
+// other failure.
+bool revision_text(const char *path, const std::string &rev, std::string *text) {
+  // A trailing '@' keeps an '@' in the name from reading as a revision.
+  std::string target = std::string(path) + "@";
+  vcrun::Command c = command("cat", {"-r", rev.empty() ? "BASE" : rev, "--", target});
+  platform::Reader r;
+  if (!vcrun::start(c, &r)) return false;
+  vcrun::read_all(&r, text);
+  std::string errors;
+  int status = platform::finish_reader(&r, &errors);
+  if (status == 0) return true;
+  text->clear();
+  bool none = status == 1 && no_text_there(errors);
+  if (!none) vcrun::alert_failed(c.args().data(), errors);
+  return none;
+}
+
 bool text_diff(const char *path, const std::string &rev, const char *right,
                const std::vector<std::string> &options, std::string *out, vc::FileSide *side) {
   std::string text;
-  // A trailing '@' keeps an '@' in the name from reading as a revision.
-  std::string target = std::string(path) + "@";
-  if (!vcrun::capture(command("cat", {"-r", rev.empty() ? "BASE" : rev, "--", target}), &text))
-    return false;
+  if (!revision_text(path, rev, &text)) return false;
   if (!vcrevtext::diff_text(text, right, options, out)) return false;
   side->has_left = !options.empty();
   if (side->has_left) side->left = text;

@@ -314,6 +314,13 @@ TEST_F(Subversion, FileViewWithDiffsOptions) {
   view.diff_options({"--ignore-all-space"});
   EXPECT_EQ(load(wc + "/f.txt", nullptr), kBlanksAgainstBase);
   EXPECT_EQ(load(wc + "/f.txt", ":1"), kBlanksAgainstFirst);
+  // An addition has no text in the base, nor a file in a revision before it.
+  EXPECT_EQ(load(wc + "/addd", nullptr), Rows{"~|a$|*"});
+  EXPECT_EQ(load(wc + "/addd", ":1"), Rows{"~|a$|*"});
+  // A file that is gone: every line removed, from svn cat.
+  scratch::remove_tree(wc + "/keep");
+  EXPECT_EQ(load(wc + "/keep", nullptr), Rows{"K$|~|*"});
+  expect_failures("svn", {{wc + "/f.txt", ":9", "No such revision 9"}});
   view.diff_options({});
   EXPECT_EQ(load(wc + "/f.txt", ":1")[0], "one$|one $|*");
 }
@@ -406,6 +413,8 @@ TEST_F(Git, FileViewWithDiffsOptions) {
     {src + "/main.c", ":v1", kBlanksAgainstFirst},
     {src + "/new.c", ":", {"~|n \r$|*"}},  // untracked: every line added
   });
+  scratch::remove_tree(src + "/keep");  // gone: every line removed
+  EXPECT_EQ(load(src + "/keep", ":"), Rows{"keep$|~|*"});
 }
 
 TEST_F(Git, DirectoryView) {
