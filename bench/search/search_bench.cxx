@@ -327,7 +327,8 @@ int main(int argc, char **argv) {
   int jobs = diffJobs > 0 ? diffJobs : std::min(platform::online_processors(), 16);
   printf("online processors: %d; quiet comparisons at once: %d; load average: %s",
          platform::online_processors(), jobs, load_average().c_str());
-  for (const std::string &o : diffOptions) printf("diff option for every comparison: %s\n", o.c_str());
+  for (const std::string &o : diffOptions)
+    printf("diff option for every comparison: %s\n", o.c_str());
   for (const Case &c : cases) {
     if (which.find(c.id) == std::string::npos) continue;
     std::string root = work + "/" + std::to_string(c.shape.dirs) + "-" +

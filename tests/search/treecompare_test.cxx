@@ -195,7 +195,8 @@ TEST(TreeCompare, DiffsOptionsDecideEveryPair) {
       std::vector<treecompare::Entry> entries;
       treecompare::Failure why;
       ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width, sets[k]));
-      EXPECT_EQ(marks_of(entries), want) << ::testing::PrintToString(sets[k]) << ", width " << width;
+      EXPECT_EQ(marks_of(entries), want)
+        << ::testing::PrintToString(sets[k]) << ", width " << width;
     }
   }
   scratch::remove_tree(root);

@@ -73,8 +73,11 @@ TEST_F(ViewOptions, EveryPairShowsItsOwnTextsAndChangesOnlyWhereDiffSeesThem) {
       ASSERT_EQ(v.load(l.c_str(), r.c_str()), 1);
       EXPECT_EQ(side_text(v, false), p.left);
       EXPECT_EQ(side_text(v, true), p.right);
-      if (p.same[k] == 'S') EXPECT_EQ(changed_rows(v), 0) << ::testing::PrintToString(diffrows::rows(v));
-      else EXPECT_GT(changed_rows(v), 0);
+      if (p.same[k] == 'S') {
+        EXPECT_EQ(changed_rows(v), 0) << ::testing::PrintToString(diffrows::rows(v));
+      } else {
+        EXPECT_GT(changed_rows(v), 0);
+      }
     }
   }
   EXPECT_TRUE(hooks::alerts.empty()) << hooks::alerts[0];
