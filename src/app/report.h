@@ -14,8 +14,9 @@ struct StartSettings;
 // when the trees agree, 1 when a listed pair differs or, in project mode, a
 // listed file has no copy, 2 on trouble (an alert, such as a directory that
 // could not be opened or an option diff lacks, or a listed pair not
-// compared), which wins over differences.  Standard output that cannot be written ends the program at
-// once with status 2, as does a diff that cannot be started.
+// compared), which wins over differences.  Standard output that cannot be
+// written ends the program at once with status 2, as does a diff that
+// cannot be started.
 int print_report(const StartSettings &s);
 
 #endif
