@@ -11,7 +11,14 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure ends the whole test, also from inside $(...): the subshell tells
+# the script, whose trap exits (and so cleans up).
+trap 'exit 1' USR1
+fail() {
+  echo "FAIL: $*" >&2
+  [ "$BASHPID" = "$$" ] || kill -USR1 "$$"
+  exit 1
+}
 
 # Prints the id of the window whose title is exactly $1, waiting up to 20 s.
 find_window() {
