@@ -17,34 +17,14 @@
 #include "support/diffrows.h"
 #include "support/hooks.h"
 #include "support/scratch.h"
+#include "support/viewtest.h"
 #include "viewer/DiffView.h"
 
 using Rows = std::vector<std::string>;
 
 namespace {
 
-class Trees : public ::testing::Test {
-protected:
-  std::string dir;
-  DiffView view{0, 0, 640, 480};
-
-  void SetUp() override {
-    fl_open_display();
-    hooks::install();
-    dir = scratch::make_dir();
-  }
-  void TearDown() override {
-    EXPECT_TRUE(scratch::no_children());
-    hooks::restore();
-    scratch::remove_tree(dir);
-  }
-  std::string at(const std::string &name) const { return dir + "/" + name; }
-  std::string put(const std::string &name, const std::string &text) {
-    scratch::write(at(name), text);
-    return at(name);
-  }
-  Rows rows() const { return diffrows::rows(view); }
-};
+using Trees = ViewTest;
 
 TEST_F(Trees, TheNullDeviceIsAnEmptySide) {
   std::string f = put("f", "a\nb\n");

@@ -6,7 +6,6 @@
 #include "viewer/vc/vcgit.h"
 
 #include "platform/dirlist.h"
-#include "platform/memfile.h"
 #include "search/diffcommand.h"
 
 #include <errno.h>
@@ -204,15 +203,7 @@ bool file_diff(const char *path, const std::string &rev, std::string *out, vc::F
   std::string blob;
   if (!blob_text(path, e.oid, &blob)) return false;
   if (side->has_left) side->left = blob;
-  int fd = platform::memory_file(blob);
-  if (fd < 0) {
-    vcrun::alert_failed(diff.args().data(), strerror(errno));
-    return false;
-  }
-  diff.setup.in = fd;
-  bool ok = vcrun::capture(diff, out);
-  close(fd);
-  return ok;
+  return vcrun::capture_fed(diff, blob, out);
 }
 
 } // namespace vcgit

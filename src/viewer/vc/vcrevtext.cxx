@@ -2,11 +2,6 @@
 // cvs's text of a revision, and diff run on a text in memory.
 #include "viewer/vc/vcrevtext.h"
 
-#include <errno.h>
-#include <string.h>
-#include <unistd.h>
-
-#include "platform/memfile.h"
 #include "search/diffcommand.h"
 #include "viewer/vc/vcrun.h"
 
@@ -26,15 +21,7 @@ bool diff_text(const std::string &text, const char *path, const std::vector<std:
   vcrun::Command diff;
   diff.argv = unified_diff_words("-", path, options);
   diff.accept = 1;  // the files differ
-  int fd = platform::memory_file(text);
-  if (fd < 0) {
-    vcrun::alert_failed(diff.args().data(), strerror(errno));
-    return false;
-  }
-  diff.setup.in = fd;
-  bool ok = vcrun::capture(diff, out);
-  close(fd);
-  return ok;
+  return vcrun::capture_fed(diff, text, out);
 }
 
 } // namespace vcrevtext

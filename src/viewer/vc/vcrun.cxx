@@ -2,6 +2,11 @@
 // Version-control commands run to their end, and their failures told.
 #include "viewer/vc/vcrun.h"
 
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "platform/memfile.h"
 #include "toolkit/uihooks.h"
 
 namespace vcrun {
@@ -45,6 +50,18 @@ bool capture(const Command &c, std::string *out) {
   if (!start(c, &r)) return false;
   read_all(&r, out);
   return finish(c, &r);
+}
+
+bool capture_fed(Command c, const std::string &input, std::string *out) {
+  int fd = platform::memory_file(input);
+  if (fd < 0) {
+    alert_failed(c.args().data(), strerror(errno));
+    return false;
+  }
+  c.setup.in = fd;
+  bool ok = capture(c, out);
+  close(fd);
+  return ok;
 }
 
 } // namespace vcrun

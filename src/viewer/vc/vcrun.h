@@ -38,6 +38,9 @@ bool finish(const Command &c, platform::Reader *r);
 // All three: c's whole output in *out; false after an alert.
 bool capture(const Command &c, std::string *out);
 
+// As capture, with input as c's standard input (a file in memory).
+bool capture_fed(Command c, const std::string &input, std::string *out);
+
 } // namespace vcrun
 
 #endif

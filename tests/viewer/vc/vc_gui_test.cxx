@@ -18,28 +18,23 @@
 #include "support/events.h"
 #include "support/hooks.h"
 #include "support/scratch.h"
+#include "support/viewtest.h"
 
 using Rows = std::vector<std::string>;
 
 namespace {
 
-class VersionControl : public ::testing::Test {
+class VersionControl : public ViewTest {
 protected:
-  std::string dir;
   scratch::Env env;
-  DiffView view{0, 0, 640, 480};
 
   void SetUp() override {
-    fl_open_display();
-    hooks::install();
-    dir = scratch::make_dir();
+    ViewTest::SetUp();
     env.set("HOME", dir.c_str());  // the tools keep their settings there
   }
   void TearDown() override {
     EXPECT_TRUE(hooks::alerts.empty());
-    EXPECT_TRUE(scratch::no_children());
-    hooks::restore();
-    scratch::remove_tree(dir);
+    ViewTest::TearDown();
   }
   void run(const std::vector<std::string> &argv, const std::string &cwd) {
     ASSERT_EQ(scratch::run(argv, cwd), 0) << argv[0] << " " << argv[1];

@@ -23,6 +23,7 @@
 #include "support/diffrows.h"
 #include "support/hooks.h"
 #include "support/scratch.h"
+#include "support/viewtest.h"
 #include "viewer/DiffView.h"
 #include "viewer/UIdiff.h"
 
@@ -100,16 +101,14 @@ void mark(const std::string &dir, const std::string &path, char own, bool in_rev
   if (!m->count(top) || !deeper) (*m)[top] = kind;
 }
 
-class Tools : public ::testing::Test {
+class Tools : public ViewTest {
 public:
-  std::string dir;
+  using ViewTest::dir;  // the cases' helpers reach the working copy and the view
+  using ViewTest::view;
   scratch::Env env;
-  DiffView view{0, 0, 640, 480};
 
   void SetUp() override {
-    fl_open_display();
-    hooks::install();
-    dir = scratch::make_dir();
+    ViewTest::SetUp();
     env.set("HOME", dir.c_str());
     env.set("GIT_CONFIG_NOSYSTEM", "1");
     for (const char *v : {"GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME",
@@ -118,9 +117,7 @@ public:
   }
   void TearDown() override {
     EXPECT_TRUE(hooks::alerts.empty()) << hooks::alerts[0];
-    EXPECT_TRUE(scratch::no_children());
-    hooks::restore();
-    scratch::remove_tree(dir);
+    ViewTest::TearDown();
   }
   void run(const std::vector<std::string> &argv, const std::string &cwd) {
     ASSERT_EQ(scratch::run(argv, cwd), 0) << argv[0] << " " << argv[1] << " " << argv[2];
