@@ -9,14 +9,11 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "platform/clock.h"
 #include "app/UImain.h"
 #include "app/windowsearch.h"
 
-static double now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
+static double now() { return platform::monotonic_seconds(); }
 
 int main(int argc, char **argv) {
   if (argc != 3 || !getenv("DISPLAY")) {

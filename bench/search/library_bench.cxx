@@ -22,42 +22,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/quietpool.h"
 #include "search/search.h"
+#include "runtool.h"
 #include "treepair.h"
 
 namespace {
 
-double now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
 
-struct Measure {
-  double wall = 0, peak_mb = 0;
-  double best = 0;  // the fastest of the runs, where wall is their median
-};
+using runtool::Measure;
 
 // Runs argv with standard output on /dev/null (standard error kept).
 Measure run_once(std::vector<std::string> args) {
   std::vector<const char *> argv;
   for (const std::string &a : args) argv.push_back(a.c_str());
-  argv.push_back(0);
-  Measure m;
-  double t0 = now();
-  pid_t pid = platform::spawn_quiet(argv.data());
-  if (pid < 0) {
-    perror(argv[0]);
-    return m;
-  }
-  int status;
-  rusage ru;
-  while (wait4(pid, &status, 0, &ru) < 0) {}
-  m.wall = now() - t0;
-  m.peak_mb = ru.ru_maxrss / 1024.0;
-  return m;
+  return runtool::run(argv);
 }
 
 // The median of five runs after one that warms the caches, and the best.

@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "search/FileInfo.h"
 #include "platform/quietpool.h"
 #include "search/search.h"
+#include "runtool.h"
 #include "treepair.h"
 
 namespace {
@@ -56,15 +58,7 @@ struct Case {
   Target target;
 };
 
-treepair::Shape shape(int dirs, int files, double differ, double onesided, int depth) {
-  treepair::Shape s;
-  s.dirs = dirs;
-  s.files = files;
-  s.differ = differ;
-  s.onesided = onesided;
-  s.depth = depth;
-  return s;
-}
+using treepair::shape;
 
 const Case cases[] = {
   {'a', "10,000 files each, 200 dirs of 50, depth 4, 10% differing, project mode",
@@ -81,34 +75,10 @@ const Case cases[] = {
    shape(3000, 3000, 1, 0, 4), true, SERIAL},
 };
 
-double now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
+double now() { return platform::monotonic_seconds(); }
 
-struct Measure {
-  double wall = 0;
-  double peak_mb = 0;
-};
-
-// Runs a program with its output on /dev/null: wall time and peak memory.
-Measure run_tool(std::vector<const char *> argv) {
-  argv.push_back(0);
-  Measure m;
-  double t0 = now();
-  pid_t pid = platform::spawn_quiet(argv.data());
-  if (pid < 0) {
-    perror(argv[0]);
-    return m;
-  }
-  int status;
-  rusage ru;
-  while (wait4(pid, &status, 0, &ru) < 0) {}
-  m.wall = now() - t0;
-  m.peak_mb = ru.ru_maxrss / 1024.0;
-  return m;
-}
+using runtool::Measure;
+Measure run_tool(std::vector<const char *> argv) { return runtool::run(argv); }
 
 double cpu_seconds(const rusage &ru) {
   return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec * 1e-6 + ru.ru_stime.tv_sec +

@@ -25,6 +25,16 @@ struct Shape {
   unsigned seed = 1;
 };
 
+inline Shape shape(int dirs, int files, double differ, double onesided, int depth) {
+  Shape s;
+  s.dirs = dirs;
+  s.files = files;
+  s.differ = differ;
+  s.onesided = onesided;
+  s.depth = depth;
+  return s;
+}
+
 // A small deterministic generator, so that a shape always gives one tree.
 struct Random {
   unsigned long long s;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "../search/treepair.h"
 #include "platform/process.h"
 #include "viewer/DiffView.h"
@@ -30,15 +31,7 @@ struct Case {
   bool target = true;  // held to the 2 x diff -rq target
 };
 
-treepair::Shape shape(int dirs, int files, double differ, double onesided, int depth) {
-  treepair::Shape s;
-  s.dirs = dirs;
-  s.files = files;
-  s.differ = differ;
-  s.onesided = onesided;
-  s.depth = depth;
-  return s;
-}
+using treepair::shape;
 
 const Case cases[] = {
   {"10,000 files each, 200 dirs, depth 4, 10% differing", shape(200, 10000, 0.1, 0, 4)},
@@ -50,11 +43,7 @@ const Case cases[] = {
   {"10,000 files in one directory, every pair differing", shape(1, 10000, 1, 0, 0), false},
 };
 
-double now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
+double now() { return platform::monotonic_seconds(); }
 
 double diff_rq(const std::string &a, const std::string &b) {
   const char *argv[] = {"diff", "-rq", "--", a.c_str(), b.c_str(), 0};

@@ -11,19 +11,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "viewer/DiffView.h"
 #include "load_pair.h"
 #include "platform/process.h"
 
 namespace {
 
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return platform::monotonic_seconds(); }
 
 long peak_kib() {
   struct rusage ru;

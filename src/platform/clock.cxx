@@ -12,4 +12,10 @@ long long monotonic_ms() {
   return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
 }
 
+double monotonic_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
 } // namespace platform

@@ -12,19 +12,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "viewer/DiffView.h"
 #include "viewer/vc/vcgit.h"
 
 namespace {
 
-double now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return platform::monotonic_seconds(); }
 
 void must(bool ok, const char *what) {
   if (ok) return;
