@@ -29,7 +29,7 @@
 
 namespace {
 
-enum { WAITING = -4, PENDING = -3, NOT_SAME = 1 };
+enum { WAITING = -4, PENDING = -3, NOT_SAME = 1, TROUBLE = 2 };
 
 struct Job {
   int record;                  // index in fiAry
@@ -225,15 +225,18 @@ void comparequeue_add(int k, const std::string &second, const std::string &first
 }
 
 void comparequeue_decided(int k, const std::string &name, const std::string &dir,
-                          const std::string &rel, bool same) {
+                          const std::string &rel, bool same, const std::string &trouble) {
   bool unlisted = same && onlydiff;
   if (jobs.empty()) {  // nothing before it: recorded now
-    if (!unlisted) fiAry[k]->AddFound(name.c_str(), dir.c_str(), rel.c_str(), same);
+    if (!unlisted)
+      fiAry[k]->AddFound(name.c_str(), dir.c_str(), rel.c_str(), same,
+                         trouble.empty() ? 0 : trouble.c_str());
     progressCompared++;
     return;
   }
-  jobs.push_back(Job{k, std::string(), std::string(), name, dir, rel, -1, same ? 0 : (int)NOT_SAME,
-                     unlisted, std::string()});
+  int status = !trouble.empty() ? (int)TROUBLE : same ? 0 : (int)NOT_SAME;
+  jobs.push_back(Job{k, std::string(), std::string(), name, dir, rel, -1, status, unlisted,
+                     trouble});
   advance(false);
 }
 

@@ -25,11 +25,13 @@ void comparequeue_add(int k, const std::string &second, const std::string &first
                       bool other);
 
 // Has record k receive the copy (name, dir, rel) with an outcome already
-// known, in its place among the comparisons asked for.  An identical copy
+// known, in its place among the comparisons asked for: identical, not, or
+// (trouble not empty) not compared, for that reason.  An identical copy
 // that the listing leaves out (only differing copies listed) is counted
 // and not kept.
 void comparequeue_decided(int k, const std::string &name, const std::string &dir,
-                          const std::string &rel, bool same);
+                          const std::string &rel, bool same,
+                          const std::string &trouble = std::string());
 
 // From now on diff -q takes diff_options too, and with any it decides
 // every pair, also two files of the same bytes.

@@ -46,6 +46,11 @@ public:
   // The pair a, b once key has run.
   Outcome decide(int a, int b) const;
 
+  // File f's path, and whether it changed size or vanished between the
+  // walk and its reading.
+  const std::string &path(int f) const { return files_[f].path; }
+  bool changed(int f) const { return files_[f].state == READ_CHANGED; }
+
   // Files read for their keys so far.
   long files_read() const { return read_; }
 

@@ -51,11 +51,13 @@ bool LibraryScan::each_pair(const std::function<bool()> &events,
 }
 
 // A file of the pair changed size or vanished between the walk and its
-// reading: never identical on what was seen before.  Listed as differing
-// until the search has an outcome for pairs that cannot be compared.
-static void record_changed(int k, const std::string &name, const std::string &dir,
-                    const std::string &rel) {
-  comparequeue_decided(k, name, dir, rel, false);
+// reading: never identical on what was seen before, the pair not compared.
+void LibraryScan::record_changed(int k, const Second &s) {
+  std::string why;
+  for (int f : {recordFile_[k], s.file})
+    if (keys_.changed(f))
+      why += (why.empty() ? "" : "\n") + keys_.path(f) + ": cambiato durante la ricerca";
+  comparequeue_decided(k, s.name, s.dir, s.rel, false, why);
 }
 
 void LibraryScan::hand_on(int k, const Second &s) {
@@ -63,7 +65,7 @@ void LibraryScan::hand_on(int k, const Second &s) {
   if (o == ContentKeys::SAME || o == ContentKeys::DIFFER) {
     comparequeue_decided(k, s.name, s.dir, s.rel, o == ContentKeys::SAME);
   } else if (o == ContentKeys::CHANGED) {
-    record_changed(k, s.name, s.dir, s.rel);
+    record_changed(k, s);
   } else {  // diff decides, as for any pair that is not two regular files
     std::string first = std::string(fiAry[k]->dir) + "/" + fiAry[k]->name;
     comparequeue_add(k, s.dir + "/" + s.name, first, s.name, s.dir, s.rel,

@@ -36,6 +36,7 @@ private:
   int record_file(int k);
   bool each_pair(const std::function<bool()> &events, const std::function<void(int, const Second &)> &pair);
   void hand_on(int k, const Second &s);
+  void record_changed(int k, const Second &s);
 };
 
 #endif
