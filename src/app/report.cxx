@@ -81,6 +81,7 @@ void weigh(int record, int copy) {
     if (projmode) differs = true;  // a library need not hold every file
   } else if (r->trouble(copy)) {
     trouble = true;
+    if (fflush(stdout) != 0) output_failed();  // the reason after its line
     fprintf(stderr, "%s\n", r->trouble(copy));
   } else if (!r->foundSame[copy]) {
     differs = true;
@@ -94,8 +95,12 @@ public:
   void line(const char *text, int record, int copy) override {
     if (!listing) erase_progress();
     listing = true;
-    if (puts(without_codes(text)) < 0 || fflush(stdout) != 0) output_failed();
+    if (puts(without_codes(text)) < 0) output_failed();
     weigh(record, copy);
+  }
+  // Lines go out as the search hands them over, a burst at a time.
+  void flush() override {
+    if (fflush(stdout) != 0) output_failed();
   }
   bool streams() const override { return true; }
   // The walk's progress on a terminal, until the listing begins.

@@ -30,6 +30,9 @@ public:
   // place in the list is final (and no clear() after the first); otherwise
   // they all come after progress_end().
   virtual bool streams() const { return false; }
+  // The lines so far are all there are for a while: a sink that holds
+  // them back lets them go.
+  virtual void flush() {}
 };
 
 // The sink of the search that runs, or that ran last; null before the first.

@@ -329,8 +329,10 @@ void list_begin() {
 }
 
 void list_records(int end) {
+  int from = listedRecords;
   for (; listedRecords < end && listedRecords < fiAryCount; listedRecords++)
     if (fiAry[listedRecords]) list_record(listedRecords, p1, p2);
+  if (listedRecords > from) searchSink->flush();  // one write for the lot
 }
 
 void printresult() {
