@@ -5,6 +5,8 @@
 
 #include <FL/fl_draw.H>
 
+#include <string.h>
+
 #include <string>
 
 #include "app/UImain.h"
@@ -32,7 +34,12 @@ void WindowSink::clear() {
   progressShown_ = false;
 }
 
-void WindowSink::line(const char *text, int, int) { UI->filelist->add(text); }
+// A line of the list holds at most 2047 bytes; a longer one is cut there.
+void WindowSink::line(const char *text, int, int) {
+  const size_t most = 2047;
+  if (strlen(text) <= most) UI->filelist->add(text);
+  else UI->filelist->add(std::string(text, most).c_str());
+}
 
 // The progress line has no row map entry: it is gone before the result.
 void WindowSink::progress(long files, long compared) {

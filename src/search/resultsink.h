@@ -10,9 +10,9 @@ public:
 
   // The result so far is void: whatever was listed goes.
   virtual void clear() = 0;
-  // One line of the result, with the list's format codes in front ("@B3"
-  // and the like); it shows copy `copy` of record `record` of the file
-  // table, or the record alone when copy is -1.
+  // One line of the result, whole, with the list's format codes in front
+  // ("@B3" and the like); it shows copy `copy` of record `record` of the
+  // file table, or the record alone when copy is -1.
   virtual void line(const char *text, int record, int copy) = 0;
   // How far the walk is, at most ten times a second while it runs.
   virtual void progress(long files, long compared) = 0;

@@ -288,12 +288,11 @@ void outcome_of(const FileInfo *r, int j, const char **code, const char **words)
 
 void list_record(int i, const char *p1, const char *p2) {
   const FileInfo *r = fiAry[i];
-  char line[2048];
   if (r->foundCount == 0 && onlydiff) return;
   Shown file(r->relDir, r->name);
+  std::string first = std::string(p1) + file.rel + file.name;
   if (r->foundCount == 0) {
-    snprintf(line, sizeof line, "@B50%s%s%s %s", p1, file.rel, file.name, "non presente");
-    add_line(line, i, -1);
+    add_line(("@B50" + first + " non presente").c_str(), i, -1);
     return;
   }
   for (int j = 0; j < r->foundCount; j++) {
@@ -301,9 +300,9 @@ void list_record(int i, const char *p1, const char *p2) {
     Shown copy(r->foundRelDir[j], r->foundName[j]);
     const char *code, *words;
     outcome_of(r, j, &code, &words);
-    snprintf(line, sizeof line, "%s%s%s%s %s %s%s%s", code, p1, file.rel, file.name, words, p2,
-             copy.rel, copy.name);
-    add_line(line, i, j);
+    // Whole, however long: the list cuts what it shows, the report does not.
+    std::string line = code + first + " " + words + " " + p2 + copy.rel + copy.name;
+    add_line(line.c_str(), i, j);
   }
 }
 

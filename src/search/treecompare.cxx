@@ -153,7 +153,11 @@ void Comparer::subtree(size_t t, const std::string &l, const std::string &r) {
     top_[t].differs = true;  // what cannot be read is not known to be alike
     return;
   }
-  if (contains(open_[0], li) || contains(open_[1], ri)) return;  // a loop: not followed
+  // A loop is not followed; a loop on one side only, beside a real
+  // directory on the other, is a difference.
+  bool loop_l = contains(open_[0], li), loop_r = contains(open_[1], ri);
+  if (loop_l != loop_r) top_[t].differs = true;
+  if (loop_l || loop_r) return;
   open_[0].push_back(li);
   open_[1].push_back(ri);
   entries(t, l, r, le, re);

@@ -37,7 +37,8 @@ UIdiff::UIdiff(const char *left, const char *right, const std::string &ltitle,
   walk = new DiffWalk(this, view);
   {
     AlertCount alerts;
-    failed_ = !walk->start(left, right, ltitle, rtitle) && alerts.count() > 0;
+    walk->start(left, right, ltitle, rtitle);
+    failed_ = alerts.count() > 0;  // an alert about the comparison: diff's own failures too
   }
   end();
   resizable(view);

@@ -278,6 +278,19 @@ TEST_F(ReportTest, TheLoneDiffWindowWantsTwoPaths) {
   EXPECT_EQ(o.status, 2);
 }
 
+// A line longer than the list shows is printed whole: a script reads both
+// paths to their ends.
+TEST(ReportLines, ALongPathIsPrintedWhole) {
+  trees::TempDir a, b;
+  std::string rel;
+  while (rel.size() < 3000) rel += std::string(200, 'd') + "/";
+  a.build({rel + "f.c=1\n"});
+  b.build({rel + "f.c=2\n"});
+  program::Outcome o = program::run({"--print", "--project", a.path(), b.path()});
+  EXPECT_EQ(o.out, "PROG-1/" + rel + "f.c differente da PROG-2/" + rel + "f.c\n");
+  EXPECT_EQ(o.status, 1);
+}
+
 // What a terminal shows at the end of a text with carriage returns: the
 // last line, each return starting it over.
 std::string last_screen_line(const std::string &text) {

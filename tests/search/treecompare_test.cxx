@@ -169,6 +169,26 @@ TEST(TreeCompare, MarksWhatDiffRqReports) {
   EXPECT_TRUE(scratch::no_children());
 }
 
+// A loop on one side only, where the other side holds a real directory with
+// a file in it: diff -rq stops at the loop with an error and lists nothing,
+// but the two are not alike.
+TEST(TreeCompare, ALoopOnOneSideOnlyIsADifference) {
+  std::string root = scratch::make_dir(), a = root + "/a", b = root + "/b";
+  dir(a);
+  dir(b);
+  common(a, b);
+  link("..", a + "/top/sub/loop");
+  dir(b + "/top/sub/loop");
+  file(b + "/top/sub/loop/x", "x\n");
+  for (int width : {1, 4}) {
+    std::vector<treecompare::Entry> entries;
+    treecompare::Failure why;
+    ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width));
+    EXPECT_EQ(marks_of(entries).differ, std::set<std::string>{"top"}) << width;
+  }
+  scratch::remove_tree(root);
+}
+
 // The pairs of the blank table at the top and in a subdirectory of their
 // own each: with every set of diff's options the marks are what diff -rq
 // with the same options says.

@@ -83,7 +83,7 @@ bool index_changes(const Git &g, const std::string &base, bool cached, std::vect
   vcrun::Command c = g.command({"diff-index", "-z", "--raw", "--relative",
                                 "--ignore-submodules=dirty"});
   if (cached) c.argv.push_back("--cached");
-  c.argv.insert(c.argv.end(), {base, "--", "."});
+  c.argv.insert(c.argv.end(), {"--end-of-options", base, "--", "."});  // a revision, never an option
   std::string out;
   if (!vcrun::capture(c, &out)) return false;
   *v = parse_raw(out);

@@ -417,6 +417,20 @@ TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
   EXPECT_EQ(load("-x", ":"), (Rows{"x$|x 2$|*"}));
 }
 
+// A revision typed like an option is taken as a revision: git writes no
+// file of the user's choosing and the view fails with its error.
+TEST_F(GitCases, ARevisionLikeAnOptionIsNoOption) {
+  make();
+  std::string out = dir + "/written";
+  for (const std::string &path : {repo, repo + "/keep"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(view.load(path.c_str(), (":--output=" + out).c_str()), 0);
+    EXPECT_EQ(access(out.c_str(), F_OK), -1);
+    ASSERT_FALSE(hooks::alerts.empty());
+    hooks::alerts.clear();
+  }
+}
+
 // --- subversion -------------------------------------------------------------
 
 // What svn itself reports below dir: status without a revision, diff
