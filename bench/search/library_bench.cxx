@@ -166,15 +166,7 @@ void goal(const char *what, const Measure &ours, const Measure &peer, double lim
          ours.best / peer.best, limit, ratio <= limit ? "met" : "NOT met");
 }
 
-std::string load_average() {
-  char buf[128] = "?\n";
-  FILE *f = fopen("/proc/loadavg", "r");
-  if (f) {
-    if (!fgets(buf, sizeof buf, f)) strcpy(buf, "?\n");
-    fclose(f);
-  }
-  return buf;
-}
+using runtool::load_average;
 
 std::string own_dir() {
   char buf[PATH_MAX];

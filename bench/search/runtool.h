@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A peer program run as the benchmarks run it: its output on /dev/null,
-// its wall time and peak memory measured.
+// its wall time and peak memory measured; the machine's load beside it.
 #ifndef TREVALO_BENCH_RUNTOOL_H
 #define TREVALO_BENCH_RUNTOOL_H
 
 #include <stdio.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -36,6 +38,17 @@ inline Measure run(std::vector<const char *> argv) {
   m.wall = platform::monotonic_seconds() - t0;
   m.peak_mb = ru.ru_maxrss / 1024.0;
   return m;
+}
+
+// The line of /proc/loadavg, "?" where there is none.
+inline std::string load_average() {
+  char buf[128] = "?\n";
+  FILE *f = fopen("/proc/loadavg", "r");
+  if (f) {
+    if (!fgets(buf, sizeof buf, f)) strcpy(buf, "?\n");
+    fclose(f);
+  }
+  return buf;
 }
 
 } // namespace runtool

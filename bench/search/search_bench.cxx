@@ -257,15 +257,7 @@ void print_case(const Case &c, const Report &r, const Measure &rq, const Measure
   fflush(stdout);
 }
 
-std::string load_average() {
-  char buf[128] = "?\n";
-  FILE *f = fopen("/proc/loadavg", "r");
-  if (f) {
-    if (!fgets(buf, sizeof buf, f)) strcpy(buf, "?\n");
-    fclose(f);
-  }
-  return buf;
-}
+using runtool::load_average;
 
 int usage() {
   fprintf(stderr, "usage: search_bench [--work DIR] [--cases abcdef] [--jobs N] [--keep]"

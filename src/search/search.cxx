@@ -12,6 +12,7 @@
 
 #include "search/FileInfo.h"
 #include "search/comparequeue.h"
+#include "search/diffcommand.h"
 #include "search/diffoptions.h"
 #include "search/earlylines.h"
 #include "search/fileindex.h"
@@ -230,7 +231,7 @@ bool run_search(const SearchRequest &req, ResultSink &sink) {
   onlydiff = req.onlydiff;
   nocase = req.nocase;
   projmode = req.mode == SearchRequest::PROJECT;
-  bytesDecide = req.diff_options.empty();
+  bytesDecide = bytes_decide(req.diff_options);
   comparequeue_finish();  // a walk this search interrupts records what it asked for
   clearfilelist();
   lineMapCount = 0;  // until the listing, no line opens a pair

@@ -92,3 +92,13 @@ close_and_wait() {
 }
 
 expect_primary() { expect_selection primary "$1"; }
+
+# A git repository at $repo below the scratch directory, with a private
+# configuration and an author, the program first on PATH; the script is in it.
+new_repo() {
+  export HOME=$work GIT_CONFIG_NOSYSTEM=1
+  export PATH="$(dirname "$TREVALO_BINARY"):$PATH"
+  repo=$work/repo
+  git init -q "$repo" && cd "$repo" || fail "no repository"
+  git config user.email tester@example.org && git config user.name tester
+}

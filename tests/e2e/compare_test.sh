@@ -6,11 +6,7 @@
 # and so the tool, with status 0.
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-export HOME=$work GIT_CONFIG_NOSYSTEM=1
-export PATH="$(dirname "$TREVALO_BINARY"):$PATH"
-repo=$work/repo
-git init -q "$repo" && cd "$repo" || fail "no repository"
-git config user.email tester@example.org && git config user.name tester
+new_repo
 printf 'one\ntwo\nthree\n' >f.txt && git add f.txt && git commit -qm first || fail "no commit"
 printf 'one\nTWO\nthree\n' >f.txt
 git config difftool.trevalo.cmd 'trevalo --compare "$LOCAL" "$REMOTE"'

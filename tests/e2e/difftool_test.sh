@@ -6,11 +6,7 @@
 # directory view of -d walks down into a file and back.
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-export HOME=$work GIT_CONFIG_NOSYSTEM=1
-export PATH="$(dirname "$TREVALO_BINARY"):$PATH"
-repo=$work/repo
-git init -q "$repo" && cd "$repo" || fail "no repository"
-git config user.email tester@example.org && git config user.name tester
+new_repo
 printf 'same\n' >keep.txt
 printf 'one\ntwo\n' >change.txt
 printf 'gone line\n' >gone.txt
