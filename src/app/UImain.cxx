@@ -85,20 +85,6 @@ void UImain::cb_bRun_i() {
 }
 void UImain::cb_bRun(Fl_Widget *o, void *) { owner(o, 1)->cb_bRun_i(); }
 
-namespace {
-
-bool enter_key(int key) { return key == FL_Enter || key == FL_KP_Enter; }
-
-} // namespace
-
-int ResultList::handle(int event) {
-  if (event == FL_KEYBOARD && enter_key(Fl::event_key())) {
-    do_callback();
-    return 1;
-  }
-  return Fl_Browser::handle(event);
-}
-
 // A double click of the mouse opens the line's pair, and so does Return.
 // The toolkit keeps its click count after a double click, so a key that
 // moves the selection (Up, Down) must not read it.
@@ -106,7 +92,8 @@ void UImain::cb_filelist_i() {
   int e = Fl::event();
   bool mouse = e == FL_PUSH || e == FL_DRAG || e == FL_RELEASE;
   bool key = e == FL_KEYBOARD || e == FL_SHORTCUT;
-  if ((mouse && Fl::event_clicks()) || (key && enter_key(Fl::event_key()))) showdiff(false);
+  bool enter = key && ResultList::enter_key(Fl::event_key());
+  if ((mouse && Fl::event_clicks()) || enter) showdiff(false);
 }
 void UImain::cb_filelist(Fl_Widget *o, void *) { owner(o, 1)->cb_filelist_i(); }
 

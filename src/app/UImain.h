@@ -4,7 +4,6 @@
 #define TREVALO_UIMAIN_H
 
 #include <FL/Fl.H>
-#include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Double_Window.H>
@@ -14,14 +13,7 @@
 #include <FL/Fl_Menu_Button.H>
 
 #include "app/foldericon.h"  // image_open
-
-// The result list: a hold browser on which Return or keypad Enter runs the
-// callback, so that a line can be opened from the keyboard.
-class ResultList : public Fl_Browser {
-public:
-  ResultList(int x, int y, int w, int h) : Fl_Browser(x, y, w, h) {}
-  int handle(int event) override;
-};
+#include "app/resultlist.h"
 
 class UImain {
 public:
@@ -40,7 +32,7 @@ public:
   Fl_Button *bRun;              // the run button
   Fl_Check_Button *cOnlyDiff;   // list only differing copies
   Fl_Check_Button *cNoCase;     // compare names ignoring case
-  Fl_Browser *filelist;         // the result list
+  ResultList *filelist;         // the result list
 
   static Fl_Menu_Item menu_[];  // the filter presets
 

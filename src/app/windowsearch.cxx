@@ -5,10 +5,6 @@
 
 #include <FL/fl_draw.H>
 
-#include <string.h>
-
-#include <string>
-
 #include "app/UImain.h"
 #include "search/diffoptions.h"
 #include "search/search.h"
@@ -30,33 +26,55 @@ SearchRequest window_request(const UImain *ui) {
 }
 
 void WindowSink::clear() {
-  if (UI && UI->filelist) UI->filelist->clear();
+  listed_.clear();
   progressShown_ = false;
+  if (UI && UI->filelist) UI->filelist->source(this);
 }
 
-// A line of the list holds at most 2047 bytes; a longer one is cut there.
-void WindowSink::line(const char *text, int, int) {
-  const size_t most = 2047;
-  if (strlen(text) <= most) UI->filelist->add(text);
-  else UI->filelist->add(std::string(text, most).c_str());
-}
+// Kept whole: the list cuts what it shows.
+void WindowSink::line(const char *text, int, int) { listed_.add(text); }
 
 // The progress line has no row map entry: it is gone before the result.
+// It comes on an empty list (a search clears the list first), and stays
+// line 1 while it is replaced.
 void WindowSink::progress(long files, long compared) {
-  std::string text = progress_text(files, compared);
-  if (progressShown_) UI->filelist->text(1, text.c_str());
-  else UI->filelist->add(text.c_str());
+  progress_ = progress_text(files, compared);
+  if (progressShown_) {
+    UI->filelist->changed(1);
+    return;
+  }
   progressShown_ = true;
+  publish();
 }
 
 void WindowSink::progress_end() {
-  if (progressShown_ && UI->filelist->size() > 0) UI->filelist->remove(1);
+  if (!progressShown_) return;
   progressShown_ = false;
+  UI->filelist->removed(1);
+}
+
+long WindowSink::lines() const { return listed_.lines() + (progressShown_ ? 1 : 0); }
+
+void WindowSink::text(long n, std::string *out) const {
+  if (!progressShown_) listed_.text(n, out);
+  else if (n == 1) *out = progress_;
+  else listed_.text(n - 1, out);
+}
+
+// One call per burst, whatever the number of lines in it or before it.
+void WindowSink::publish() {
+  if (!UI || !UI->filelist) return;
+  ResultList *list = UI->filelist;
+  if (list->source() == this) list->lines(lines());
+  else list->source(this);
 }
 
 void WindowSink::alert(const char *message) { uihooks.alert(message); }
 
-bool WindowSink::poll() { return uihooks.check() != 0; }
+bool WindowSink::poll() {
+  publish();  // what came since the last burst shows while events run
+  return uihooks.check() != 0;
+}
 
 ResultSink &window_sink() {
   static WindowSink sink;  // the list outlives every search

@@ -4,6 +4,10 @@
 #ifndef TREVALO_WINDOWSEARCH_H
 #define TREVALO_WINDOWSEARCH_H
 
+#include <string>
+
+#include "app/linestore.h"
+#include "app/resultlist.h"
 #include "search/request.h"
 #include "search/resultsink.h"
 
@@ -12,9 +16,12 @@ class UImain;
 // The settings of ui's widgets as they are now.
 SearchRequest window_request(const UImain *ui);
 
-// Lists a search in the main window's list: the progress line first while
-// the walk runs, alerts through the UI seam, events through its pump.
-class WindowSink : public ResultSink {
+// Lists a search in the main window's list, which draws its lines from
+// here: the progress line first while the walk runs, then the lines of the
+// result.  Lines reach the list a burst at a time (at a flush, at an event
+// check, at the end); alerts go through the UI seam, events through its
+// pump.
+class WindowSink : public ResultSink, public ResultList::Source {
 public:
   void clear() override;
   void line(const char *text, int record, int copy) override;
@@ -22,10 +29,19 @@ public:
   void progress_end() override;
   void alert(const char *message) override;
   bool poll() override;
-  void end() override {}
+  void end() override { publish(); }
+  void flush() override { publish(); }
+
+  long lines() const override;
+  void text(long n, std::string *out) const override;
 
 private:
-  bool progressShown_ = false;  // line 1 of the list is the progress line
+  // Tells the list how many lines there are now.
+  void publish();
+
+  LineStore listed_;            // the result's lines, as they came
+  std::string progress_;        // the progress line's text
+  bool progressShown_ = false;  // line 1 is the progress line
 };
 
 // The one sink over the main window's list.

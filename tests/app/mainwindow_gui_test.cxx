@@ -18,6 +18,7 @@
 #include "search/search.h"
 #include "support/events.h"
 #include "support/hooks.h"
+#include "support/window.h"
 
 namespace {
 
@@ -58,12 +59,12 @@ std::map<std::string, long> settings(Fl_Widget *w, const UImain *ui) {
     s["textcolor"] = i->textcolor();
     s["length"] = i->size();
   }
-  if (Fl_Browser *b = dynamic_cast<Fl_Browser *>(w)) {
+  if (Fl_Browser_ *b = dynamic_cast<Fl_Browser_ *>(w)) {
     s["textfont"] = b->textfont();
     s["textsize"] = b->textsize();
     s["textcolor"] = b->textcolor();
-    s["lines"] = b->size();
   }
+  if (ResultList *l = dynamic_cast<ResultList *>(w)) s["lines"] = l->size();
   return s;
 }
 
@@ -170,6 +171,7 @@ protected:
     ui = new UImain();
     UI = ui;
     made = ui->make_window();
+    window_sink().clear();  // no lines of an earlier window's list
     Fl::check();
   }
   void TearDown() override {
@@ -254,8 +256,7 @@ TEST_F(MainWindow, ModesSetTheLabelsAndNothingElse) {
   ui->iFilter->value(".c");
   ui->cSubdir1->value(0);
   ui->cNoCase->value(1);
-  ui->filelist->add("first");
-  ui->filelist->add("second");
+  trees::list_add({"first", "second"});
   ui->filelist->value(2);
   const ModeStep steps[] = {
     {1, "PROGETTO-1", "PROGETTO-2", "Cerca", false},
@@ -334,7 +335,7 @@ TEST_F(MainWindow, RunWithAnEmptyPathAlertsInEveryMode) {
     const char *first, *second;
   };
   const Paths paths[] = {{"", ""}, {"/a", ""}, {"", "/b"}};
-  ui->filelist->add("kept");
+  trees::list_add({"kept"});
   for (int b : {0, 1, 2}) {
     click(mode(b));
     for (const Paths &p : paths) {
@@ -388,10 +389,9 @@ TEST_F(MainWindow, ChoosersFillOrEmptyTheirField) {
 }
 
 TEST_F(MainWindow, SingleClickOnAResultLineOnlySelectsIt) {
-  ui->filelist->add("PROG/a.c copia di LIBR/a.c");
-  ui->filelist->add("PROG/b.c copia di LIBR/b.c");
-  ui->filelist->add("PROG/c.c copia di LIBR/c.c");
-  Fl::check();
+  trees::list_add({"PROG/a.c copia di LIBR/a.c", "PROG/b.c copia di LIBR/b.c",
+                   "PROG/c.c copia di LIBR/c.c"});
+  trees::wait_drawn(ui->filelist);
   fl_font(FL_COURIER, 12);
   int line = fl_height() + 2;
   int x = ui->filelist->x() + 40, y = ui->filelist->y() + 2 + line + line / 2;

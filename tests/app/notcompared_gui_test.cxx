@@ -33,7 +33,7 @@ std::ostream &operator<<(std::ostream &os, const Rgb &c) {
 
 // The background of each listed line, taken near the list's right edge,
 // away from the text, as the list draws itself.
-std::vector<Rgb> line_backgrounds(Fl_Browser *list, int height) {
+std::vector<Rgb> line_backgrounds(ResultList *list, int height) {
   std::vector<uchar> px;
   int w = list->w(), h = list->h();
   {
@@ -68,7 +68,7 @@ TEST_F(NotComparedTest, ALightRedLineWhoseDoubleClickTellsWhy) {
                                       "@B4289374720PROG/gone non confrontabile con LIBR/gone",
                                       "@B50PROG/missing non presente",
                                       "PROG/same copia di LIBR/same"}));
-  Fl_Browser *list = UI->filelist;
+  ResultList *list = UI->filelist;
   list->deselect();
   fl_font(FL_COURIER, 12);
   int height = fl_height() + 2;

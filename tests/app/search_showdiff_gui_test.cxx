@@ -151,12 +151,12 @@ TEST_F(ShowDiffTest, NothingOpensWithoutARecordedLine) {
   ASSERT_EQ(UI->filelist->value(), 0);
   showdiff(false);
   expect_open_window_kept();
-  UI->filelist->add("a line no listing wrote");  // beyond the recorded rows
+  trees::list_add({"a line no listing wrote"});  // beyond the recorded rows
   UI->filelist->value(UI->filelist->size());
   showdiff(false);
   expect_open_window_kept();
   clearfilelist();  // an empty list
-  UI->filelist->add("stale");
+  trees::list_add({"stale"});
   UI->filelist->value(1);
   showdiff(false);
   expect_open_window_kept();
@@ -239,7 +239,7 @@ TEST_F(ShowDiffTest, ResultListOpensOnADoubleClickOrReturnOnly) {
     {KEY, 'a', top, nullptr},
     {DOUBLE_CLICK, next, next, NEXT_TITLE},
   };
-  Fl_Browser *list = UI->filelist;
+  ResultList *list = UI->filelist;
   fl_font(FL_COURIER, 12);
   int height = fl_height() + 2, x = list->x() + 40;
   Fl::focus(list);

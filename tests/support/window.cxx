@@ -2,6 +2,8 @@
 // The main window of the search tests.
 #include "support/window.h"
 
+#include <FL/Fl.H>
+
 #include "app/UImain.h"
 #include "app/windowsearch.h"
 #include "search/search.h"
@@ -32,6 +34,15 @@ std::vector<std::string> list_lines() {
   std::vector<std::string> lines;
   for (int n = 1; n <= UI->filelist->size(); n++) lines.push_back(UI->filelist->text(n));
   return lines;
+}
+
+void list_add(const std::vector<std::string> &lines) {
+  for (const std::string &l : lines) window_sink().line(l.c_str(), -1, -1);
+  window_sink().flush();
+}
+
+void wait_drawn(Fl_Widget *w) {
+  for (int i = 0; i < 1000 && w->damage(); i++) Fl::wait(0.01);
 }
 
 void WindowSearchTest::SetUp() {

@@ -9,6 +9,8 @@
 
 #include "support/trees.h"
 
+class Fl_Widget;
+
 namespace trees {
 
 // The main window, made and shown at the first call.
@@ -20,6 +22,14 @@ void fill_fields(const Search &s, bool onlydiff);
 
 // The result list, line 1 first.
 std::vector<std::string> list_lines();
+
+// Appends lines to the result list as a listing does: through the window's
+// sink, in one burst.
+void list_add(const std::vector<std::string> &lines);
+
+// Runs events until w has been drawn: a window shown a moment ago may not
+// be on the screen yet at the next check.
+void wait_drawn(Fl_Widget *w);
 
 // A SearchTest whose alerts and event checks go through the UI seam, as
 // the window's search has them.
