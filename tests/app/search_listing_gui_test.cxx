@@ -125,6 +125,35 @@ TEST_F(ListingTest, CopiesOfOneRecordAreConsecutiveLinesInTheOrderFound) {
   expect_maps_fit();
 }
 
+// The window's sink hands the list its lines a burst at a time: what came
+// shows at a flush or an event check, not line by line.  The progress line
+// is line 1 until the walk ends, and the selection stays on its line when
+// the progress line goes.
+TEST_F(ListingTest, LinesReachTheListABurstAtATime) {
+  ResultSink &sink = window_sink();
+  const std::string a = "@B3PROG/a differente da LIBR/a", b = "PROG/b copia di LIBR/b";
+  sink.clear();
+  sink.progress(10, 2);
+  EXPECT_EQ(trees::list_lines(), std::vector<std::string>{"Ricerca in corso: 10 file, 2 confronti"});
+  sink.line(a.c_str(), 0, 0);
+  sink.line(b.c_str(), 1, 0);
+  EXPECT_EQ(UI->filelist->size(), 1) << "no line before its burst ends";
+  sink.poll();
+  EXPECT_EQ(trees::list_lines(),
+            (std::vector<std::string>{"Ricerca in corso: 10 file, 2 confronti", a, b}));
+  UI->filelist->value(3);
+  sink.progress(20, 5);
+  EXPECT_EQ(UI->filelist->text(1), "Ricerca in corso: 20 file, 5 confronti");
+  sink.progress_end();
+  EXPECT_EQ(trees::list_lines(), (std::vector<std::string>{a, b}));
+  EXPECT_EQ(UI->filelist->value(), 2);
+  sink.line("PROG/c copia di LIBR/c", 2, 0);
+  sink.flush();
+  EXPECT_EQ(UI->filelist->size(), 3);
+  sink.clear();
+  EXPECT_EQ(UI->filelist->size(), 0);
+}
+
 // A table made by hand, the way the walk would leave it.
 void add_record(const char *name, const char *dir, const char *rel) {
   fiAry = static_cast<FileInfo **>(realloc(fiAry, (fiAryCount + 1) * sizeof *fiAry));
