@@ -46,19 +46,16 @@ void ResultList::source(const Source *s) {
   new_list();
 }
 
+// Nothing to redraw when the count stands, as it does at most event checks.
 void ResultList::lines(long n) {
   if (n <= 0) {
     clear();
     return;
   }
-  while (size_ > n) {
-    deleting(item(size_));
-    size_--;
-  }
-  if (n > size_) {
-    size_ = n;
-    redraw_lines();
-  }
+  if (n == size_) return;
+  for (; size_ > n; size_--) deleting(item(size_));
+  size_ = n;
+  redraw_lines();
 }
 
 void ResultList::changed(long n) {

@@ -442,7 +442,8 @@ struct CountedList : ResultList {
 };
 
 // However many bursts come between two event checks, the list draws once,
-// with every line of the last.
+// with every line of the last; a count that stands (the sink tells it at
+// every event check of a walk) draws nothing.
 TEST(ResultListBursts, DrawAtThePaceOfEvents) {
   Texts texts;
   Side<CountedList> side;
@@ -460,6 +461,11 @@ TEST(ResultListBursts, DrawAtThePaceOfEvents) {
     trees::wait_drawn(side.list);
     EXPECT_EQ(side.list->draws, before + 1);
     EXPECT_EQ(side.list->size(), 5000 * (round + 1));
+    for (int check = 0; check < 10; check++) {
+      side.list->lines(texts.lines());
+      Fl::check();
+    }
+    EXPECT_EQ(side.list->draws, before + 1) << "nothing new, nothing drawn";
   }
 }
 
