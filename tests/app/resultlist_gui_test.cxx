@@ -192,19 +192,18 @@ protected:
     trees::wait_drawn(old_.list);
     trees::wait_drawn(new_.list);
   }
+  // Applies the same change to both lists.
+  template <class Change>
+  void both(Change change) {
+    change(old_.list);
+    change(new_.list);
+  }
   void expect_same(const std::string &what) {
     SCOPED_TRACE(what);
     EXPECT_EQ(state_of(new_), state_of(old_));
     EXPECT_EQ(difference(pixels(new_.list), pixels(old_.list), old_.list->w()), "");
   }
 };
-
-// Applies the same change to both lists.
-#define BOTH(call)    \
-  do {                \
-    old_.list->call;  \
-    new_.list->call;  \
-  } while (0)
 
 struct Look {
   const char *what;
@@ -236,12 +235,14 @@ TEST_F(ResultListTest, DrawsTheSamePixelsAsTheBrowser) {
     texts.v.clear();
     fill(l.lines);
     show();
-    if (l.inactive) BOTH(deactivate());
-    else BOTH(activate());
-    if (l.select) BOTH(value(l.select));
-    if (l.top) BOTH(topline(l.top));
+    both([&](auto *list) {
+      if (l.inactive) list->deactivate();
+      else list->activate();
+      if (l.select) list->value(l.select);
+      if (l.top) list->topline(l.top);
+    });
     settle();
-    if (l.hpos) BOTH(hposition(l.hpos));
+    if (l.hpos) both([&](auto *list) { list->hposition(l.hpos); });
     settle();
     expect_same("");
   }
