@@ -316,8 +316,8 @@ protected:
   void change(Fl_Browser *l, const Step &step) {
     if (step.action == REMOVE) l->remove(step.a);
     if (step.action == CLEAR) l->clear();
-    if (step.action == ADD)
-      for (int n = 0; n < step.a; n++) l->add(line(l->size() + 1).substr(0, ResultList::most).c_str());
+    for (int n = 0; step.action == ADD && n < step.a; n++)
+      l->add(line(l->size() + 1).substr(0, ResultList::most).c_str());
   }
   void change(ResultList *l, const Step &step) {
     if (step.action == REMOVE) {

@@ -132,15 +132,15 @@ TEST_F(ListingTest, CopiesOfOneRecordAreConsecutiveLinesInTheOrderFound) {
 TEST_F(ListingTest, LinesReachTheListABurstAtATime) {
   ResultSink &sink = window_sink();
   const std::string a = "@B3PROG/a differente da LIBR/a", b = "PROG/b copia di LIBR/b";
+  const std::string progress = "Ricerca in corso: 10 file, 2 confronti";
   sink.clear();
   sink.progress(10, 2);
-  EXPECT_EQ(trees::list_lines(), std::vector<std::string>{"Ricerca in corso: 10 file, 2 confronti"});
+  EXPECT_EQ(trees::list_lines(), std::vector<std::string>{progress});
   sink.line(a.c_str(), 0, 0);
   sink.line(b.c_str(), 1, 0);
   EXPECT_EQ(UI->filelist->size(), 1) << "no line before its burst ends";
   sink.poll();
-  EXPECT_EQ(trees::list_lines(),
-            (std::vector<std::string>{"Ricerca in corso: 10 file, 2 confronti", a, b}));
+  EXPECT_EQ(trees::list_lines(), (std::vector<std::string>{progress, a, b}));
   UI->filelist->value(3);
   sink.progress(20, 5);
   EXPECT_EQ(UI->filelist->text(1), "Ricerca in corso: 20 file, 5 confronti");
