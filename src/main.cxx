@@ -53,6 +53,7 @@ struct Command {
   bool run = false;      // press the run button as the window shows
   bool print = false;    // the report, without a window
   bool compare = false;  // the diff window of the two paths alone
+  bool script = false;   // --print stands anywhere among the options
 };
 
 // Ends the program after a text answer; a text that could not be written
@@ -101,20 +102,42 @@ struct Command {
   exit(2);
 }
 
+// An option the parser cannot take, after its warning: for a script that
+// asked for the report, trouble (status 2) and nothing on standard
+// output; otherwise the usage text and status 1.
+[[noreturn]] static void bad_option(const Command &cmd) {
+  if (cmd.script) exit(2);
+  print_usage(1);
+}
+
+// Whether --print stands among the options, before or after the first
+// that is wrong, or is itself given wrongly (--print=yes); the parse
+// starts over afterwards.
+static bool asks_for_report(int argc, char **argv) {
+  bool print = false;
+  opterr = 0;  // the real parse gives the warnings
+  int c;
+  while ((c = getopt_long(argc, argv, "hV", long_options, 0)) != -1)
+    print = print || c == OPT_PRINT || (c == '?' && optopt == OPT_PRINT);
+  opterr = 1;
+  optind = 0;
+  return print;
+}
+
 // Acts on one result of the option parser, in command-line order.
 static void take_option(int c, Command *cmd, const char *invoked) {
   StartSettings &s = cmd->settings;
   switch (c) {
     case 'V': print_version();
     case 'h': print_usage(0);
-    case '?': print_usage(1);
+    case '?': bad_option(*cmd);
     case OPT_LIBRARY: s.mode = StartSettings::LIBRARY; break;
     case OPT_PROJECT: s.mode = StartSettings::PROJECT; break;
     case OPT_FILES: s.mode = StartSettings::FILES; break;
     case OPT_FILTER:
       if (!optarg) {  // a warning in the parser's own form
         fprintf(stderr, "%s: option '--filter' takes its text as --filter=TEXT\n", invoked);
-        print_usage(1);
+        bad_option(*cmd);
       }
       s.filter = optarg;
       break;
@@ -145,6 +168,7 @@ static void check_command(const Command &cmd) {
 int main(int argc, char **argv) {
   platform::open_standard_descriptors();  // before any pipe or socket is made
   Command cmd;
+  cmd.script = asks_for_report(argc, argv);
   int c;
   while ((c = getopt_long(argc, argv, "hV", long_options, 0)) != -1)
     take_option(c, &cmd, argv[0]);

@@ -251,11 +251,19 @@ TEST(CommandLine, Table) {
     {{"-display", ":0"}, kUsage, true, 1, false, "", ""},
     {{"-geometry", "10x10"}, kUsage, true, 1, false, "", ""},
     {{"--filter", ".c", "{A}", "{B}"}, kUsage, true, 1, false, "", ""},
-    {{"--print=yes", "{A}", "{B}"}, kUsage, true, 1, false, "", ""},
     {{"--fi"}, kUsage, true, 1, false, "", ""},
     {{"--ig"}, kUsage, true, 1, false, "", ""},  // --ignore-case or one of diff's options
     {{"--p", "{A}", "{B}"}, kUsage, true, 1, false, "", ""},
     {{"-r", "{A}", "{B}"}, kUsage, true, 1, false, "", ""},
+    {{"-x", "--", "--print", "{A}"}, kUsage, true, 1, false, "", ""},  // a path after "--"
+    // With --print anywhere among the options a wrong one is a script's
+    // trouble instead: the warning, status 2 and no usage text.
+    {{"--print", "-x", "{A}", "{B}"}, "", true, 2, false, "", ""},
+    {{"-x", "--print", "{A}", "{B}"}, "", true, 2, false, "", ""},
+    {{"--bogus", "{A}", "{B}", "--pri"}, "", true, 2, false, "", ""},
+    {{"--print", "--filter", ".c", "{A}", "{B}"}, "", true, 2, false, "", ""},
+    {{"--print", "--help=yes", "{A}", "{B}"}, "", true, 2, false, "", ""},
+    {{"--print=yes", "{A}", "{B}"}, "", true, 2, false, "", ""},
   };
   for (const Case &c : cases) {
     std::vector<std::string> args = expand(c.args, a, b);
