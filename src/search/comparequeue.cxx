@@ -69,16 +69,20 @@ int wanted_width() {
   exit(diffMissingStatus);
 }
 
+// diff's options for the comparisons; with any, diff alone decides
+// (bytesDecide is then false).
+std::vector<std::string> options;
+
 // Why a pair with this ending could not be compared: diff's own lines, or
 // what there is to say without them.
 std::string trouble_of(const Job &j) {
   std::string text = j.errors;
   while (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty()) return text;
-  const char *argv[] = {"diff", "-q", "--", j.second.c_str(), j.first.c_str(), 0};
+  std::vector<std::string> words = quiet_diff_words(j.second, j.first, options);
   std::string why = j.status == -1 ? "nessun esito (processo interrotto o mai avviato)"
                                    : "stato di uscita " + std::to_string(j.status);
-  return platform::command_line(argv) + ": " + why;
+  return platform::command_line(argv_of(words).data()) + ": " + why;
 }
 
 void record_front() {
@@ -114,10 +118,6 @@ void settle(Job &j, int status, int err, const std::string &errors = std::string
   j.errors = errors;
   supplied();
 }
-
-// diff's options for the comparisons; with any, diff alone decides
-// (bytesDecide is then false).
-std::vector<std::string> options;
 
 // Compares right here, as the one-at-a-time walk does: the bytes of two
 // regular files, diff for anything else.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,19 @@ TEST_F(ReportTest, ArgumentVectors) {
   }
 }
 
+// A diff first on PATH while it lives: a shell script of the given body.
+class ScriptDiff {
+public:
+  explicit ScriptDiff(const std::string &body) : path_(bin_.path() + ":/usr/bin:/bin") {
+    std::ofstream(bin_ / "diff") << "#!/bin/sh\n" << body;
+    chmod((bin_ / "diff").c_str(), 0755);
+  }
+
+private:
+  trees::TempDir bin_;
+  trees::PathGuard path_;
+};
+
 // Trees with a pair diff cannot compare (a link to nothing, which fails
 // for root too), a pair that differs, one that is identical and a file
 // without a copy.
@@ -147,6 +161,7 @@ struct SetupCase {
   std::vector<std::string> lines;  // standard output, in order
   std::vector<std::string> errs;   // standard error, line by line
   int status;
+  const char *diff = 0;            // a fake diff's body for the pairs, else the real one
 };
 
 TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
@@ -186,7 +201,18 @@ TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
      {"trevalo: cannot write standard output: No space left on device"}, 2},
     {{"--filter=-gone", "{A}", "{B}"}, {0}, "/dev/full", {},
      {"trevalo: cannot write standard output: No space left on device"}, 2},
+    // A diff that gives no outcome: the reason names the command with the
+    // options it was given.
+    {{"--ignore-all-space", "--filter=gone", "{A}", "{B}"}, {}, 0, {gone},
+     {"diff -q --ignore-all-space -- {B}/gone {A}/gone: nessun esito (processo interrotto o mai "
+      "avviato)"},
+     2, "kill -KILL $$\n"},
   };
+  std::string real;
+  ASSERT_TRUE(platform::find_program("diff", &real));
+  // The fake answers the question whether diff knows an option as diff does.
+  const std::string asked = "for last; do :; done\n[ \"$last\" = /dev/null ] && exec " + real +
+                            " \"$@\"\n";
   for (const SetupCase &c : cases) {
     std::vector<std::string> args = {"--print"};
     for (const std::string &arg : c.args) args.push_back(expand(arg));
@@ -196,6 +222,7 @@ TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
     program::Options options;
     options.closed = c.closed;
     if (c.out_path) options.out_path = c.out_path;
+    std::unique_ptr<ScriptDiff> fake(c.diff ? new ScriptDiff(asked + c.diff) : nullptr);
     program::Outcome o = program::run(args, options);
     bool out_kept = !c.out_path && std::find(c.closed.begin(), c.closed.end(), 1) == c.closed.end();
     if (out_kept) {
@@ -358,19 +385,6 @@ void build_pairs(const trees::TempDir &a, const trees::TempDir &b,
       b.build({std::string(name) + "->nowhere"});
     }
 }
-
-// A diff first on PATH while it lives: a shell script of the given body.
-class ScriptDiff {
-public:
-  explicit ScriptDiff(const std::string &body) : path_(bin_.path() + ":/usr/bin:/bin") {
-    std::ofstream(bin_ / "diff") << "#!/bin/sh\n" << body;
-    chmod((bin_ / "diff").c_str(), 0755);
-  }
-
-private:
-  trees::TempDir bin_;
-  trees::PathGuard path_;
-};
 
 std::vector<std::string> pair_lines(const std::vector<std::string> &dirs, int n,
                                     bool library = false) {

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # git difftool and git difftool -d with the lines the README gives, on a
 # commit that adds, deletes and changes files: every file shows, the added
-# and the deleted one against an empty side (git passes /dev/null), and the
-# directory view of -d walks down into a file and back.
+# and the deleted one against an empty side (git passes /dev/null), the
+# directory view of -d walks down into a file and back, and a working file
+# named like an option shows too.
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 new_repo
@@ -14,7 +15,7 @@ git add . && git commit -qm first || fail "no first commit"
 printf 'one\nTWO\n' >change.txt
 printf 'new line\n' >new.txt
 git rm -q gone.txt && git add . && git commit -qm second || fail "no second commit"
-git config difftool.trevalo.cmd 'trevalo --compare "$LOCAL" "$REMOTE"'
+git config difftool.trevalo.cmd 'trevalo --compare -- "$LOCAL" "$REMOTE"'
 
 # The row at row index $2 of window $1, double-clicked in the left (l) or
 # right (r) pane: the row's text there is then on the primary selection.
@@ -67,4 +68,18 @@ xdotool key --window "$win" alt+Left
 expect_title "$win" "$top"
 close_and_wait "$win"
 [ "$app_status" -eq 0 ] || fail "git difftool -d: status $app_status; $(cat "$work/err")"
+
+# A working file whose name reads as an option: git names it as it stands
+# in the repository, and the "--" of the line keeps it a path.
+git checkout -q -- change.txt
+printf 'dash\n' >-n.txt
+git add -- -n.txt && git commit -qm third || fail "no third commit"
+printf 'DASH\n' >-n.txt
+git difftool -y --tool=trevalo HEAD >"$work/out" 2>"$work/err" &
+app_pid=$!
+win=$(find_window_like '^.*/-n\.txt -vs- -n\.txt$')
+double_click_row "$win" 0 r
+expect_primary "DASH"
+close_and_wait "$win"
+[ "$app_status" -eq 0 ] || fail "git difftool on -n.txt: status $app_status; $(cat "$work/err")"
 echo "PASS: git difftool and git difftool -d showed every file"
