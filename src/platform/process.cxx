@@ -172,7 +172,8 @@ int wait_exit(pid_t pid) {
 
 namespace {
 
-// Reads fd to its end, keeping the first READER_ERROR_LINES lines.
+// Reads fd to its end, keeping in *errors, when given, what finish_reader
+// keeps.
 void drain_errors(int fd, std::string *errors) {
   char buf[4096];
   int lines = 0;
@@ -182,13 +183,13 @@ void drain_errors(int fd, std::string *errors) {
       if (errno == EINTR) continue;
       break;
     }
-    for (ssize_t i = 0; i < n && errors && lines < READER_ERROR_LINES; i++) {
+    for (ssize_t i = 0;
+         i < n && errors && lines < READER_ERROR_LINES && errors->size() < READER_ERROR_BYTES; i++) {
       *errors += buf[i];
       if (buf[i] == '\n') lines++;
     }
   }
-  if (errors && !errors->empty() && lines < READER_ERROR_LINES && errors->back() != '\n')
-    *errors += '\n';
+  if (errors && !errors->empty() && errors->back() != '\n') *errors += '\n';
 }
 
 } // namespace

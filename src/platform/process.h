@@ -21,8 +21,8 @@ pid_t spawn_quiet(const char *const argv[]);
 
 // Runs argv as spawn_quiet does but with its standard error on a pipe,
 // and waits for it: *status as wait_exit gives it, *errors the first
-// READER_ERROR_LINES lines of its standard error, each ending in a newline.
-// False with errno set when it cannot be started.
+// lines of its standard error as finish_reader keeps them.  False with
+// errno set when it cannot be started.
 bool run_quiet(const char *const argv[], int *status, std::string *errors);
 
 // The tests' hold on starting children: when set, it is asked before every
@@ -67,13 +67,15 @@ bool spawn_reader(const char *const argv[], const ReaderSetup &setup, Reader *re
 // LC_ALL=child_locale().
 bool spawn_reader(const char *const argv[], bool c_locale, Reader *reader);
 
-// How many lines of a child's standard error finish_reader keeps.
-enum { READER_ERROR_LINES = 10 };
+// How much of a child's standard error finish_reader keeps: its first
+// READER_ERROR_LINES lines, and of them no more than READER_ERROR_BYTES
+// bytes (a text of megabytes is cut there).
+enum { READER_ERROR_LINES = 10, READER_ERROR_BYTES = 4096 };
 
 // Closes the output pipe, reads the child's standard error to its end
-// (keeping its first READER_ERROR_LINES lines in *errors, each ending in a
-// newline, when errors is not null) and reaps the child; returns what
-// wait_exit returns, or 0 for a reader with no child behind its stream.
+// (its first lines as above in *errors, each ending in a newline, when
+// errors is not null) and reaps the child; returns what wait_exit returns,
+// or 0 for a reader with no child behind its stream.
 int finish_reader(Reader *reader, std::string *errors = 0);
 
 // The command as one line of text, for messages.

@@ -82,7 +82,8 @@ Result answer(const std::vector<char> &msg, std::vector<const char *> *parts,
 }
 
 // The life of a helper: never returns, never runs exit handlers.  Each
-// answer is one message: the outcome, then the child's error text.
+// answer is one message: the outcome, then the child's error text, which
+// run_quiet keeps short enough for one.
 [[noreturn]] void helper_main(int fd) {
   close_all_but(fd);
   signal(SIGPIPE, SIG_DFL);

@@ -169,6 +169,8 @@ TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
   const std::string gone = "PROG/gone non confrontabile con LIBR/gone";
   const std::string why = "diff: {B}/gone: No such file or directory";
   const std::string lost = "trevalo: cannot write standard output: Bad file descriptor";
+  const char *flood = "head -c 3000000 /dev/zero | tr '\\0' x >&2\n";
+  const std::string flooded = std::string(flood) + "exit 2\n", flooded_1 = std::string(flood) + "exit 1\n";
   const SetupCase cases[] = {
     // A pair not compared: its line, diff's own line, and trouble wins.
     {{"{A}", "{B}"}, {}, 0, {differs, gone}, {why}, 2},
@@ -201,6 +203,11 @@ TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
      {"trevalo: cannot write standard output: No space left on device"}, 2},
     {{"--filter=-gone", "{A}", "{B}"}, {0}, "/dev/full", {},
      {"trevalo: cannot write standard output: No space left on device"}, 2},
+    // diff's error text of megabytes: the reason cut to its first 4096
+    // bytes, and the status diff gave kept.
+    {{"--filter=gone", "{A}", "{B}"}, {}, 0, {gone}, {std::string(4096, 'x')}, 2, flooded.c_str()},
+    {{"--filter=gone", "{A}", "{B}"}, {}, 0, {"PROG/gone differente da LIBR/gone"}, {}, 1,
+     flooded_1.c_str()},
     // A diff that gives no outcome: the reason names the command with the
     // options it was given.
     {{"--ignore-all-space", "--filter=gone", "{A}", "{B}"}, {}, 0, {gone},
