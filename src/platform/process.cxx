@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -172,8 +173,7 @@ int wait_exit(pid_t pid) {
 
 namespace {
 
-// Reads fd to its end, keeping in *errors, when given, what finish_reader
-// keeps.
+// Reads fd to its end, keeping in *errors what finish_reader keeps.
 void drain_errors(int fd, std::string *errors) {
   char buf[4096];
   int lines = 0;
@@ -183,13 +183,13 @@ void drain_errors(int fd, std::string *errors) {
       if (errno == EINTR) continue;
       break;
     }
-    for (ssize_t i = 0;
-         i < n && errors && lines < READER_ERROR_LINES && errors->size() < READER_ERROR_BYTES; i++) {
+    for (ssize_t i = 0; i < n && lines < READER_ERROR_LINES && errors->size() < READER_ERROR_BYTES;
+         i++) {
       *errors += buf[i];
       if (buf[i] == '\n') lines++;
     }
   }
-  if (errors && !errors->empty() && errors->back() != '\n') *errors += '\n';
+  if (!errors->empty() && errors->back() != '\n') *errors += '\n';
 }
 
 } // namespace
@@ -210,27 +210,55 @@ bool spawn_reader(const char *const argv[], bool c_locale, Reader *reader) {
   return spawn_reader(argv, setup, reader);
 }
 
+// The thread that reads a reader child's standard error as it comes.
+struct ErrorTail {
+  int fd;
+  std::string kept;
+  pthread_t thread;
+};
+
+namespace {
+
+void *read_tail(void *arg) {
+  ErrorTail *tail = static_cast<ErrorTail *>(arg);
+  drain_errors(tail->fd, &tail->kept);
+  return 0;
+}
+
+// A thread reading fd to its end; null with errno set when none can be had.
+ErrorTail *start_tail(int fd) {
+  ErrorTail *tail = new ErrorTail{fd, std::string(), pthread_t()};
+  int err = pthread_create(&tail->thread, 0, read_tail, tail);
+  if (!err) return tail;
+  delete tail;
+  errno = err;
+  return 0;
+}
+
+void close_pipe(const int fds[2]) {
+  close(fds[0]);
+  close(fds[1]);
+}
+
+} // namespace
+
 bool spawn_reader(const char *const argv[], const ReaderSetup &setup, Reader *reader) {
-  reader->pid = -1;
-  reader->out = 0;
-  reader->err = -1;
+  *reader = Reader();
   int fds[2], efds[2];
   if (pipe2(fds, O_CLOEXEC) < 0) return false;
-  if (pipe2(efds, O_CLOEXEC) < 0) {
+  bool piped = pipe2(efds, O_CLOEXEC) == 0;
+  if (!piped || !(reader->errors = start_tail(efds[0]))) {
     int saved = errno;
-    close(fds[0]);
-    close(fds[1]);
+    close_pipe(fds);
+    if (piped) close_pipe(efds);
     errno = saved;
     return false;
   }
-  // Standard error is read only once the output has ended: room for a
-  // chatty child, so that it cannot block on it before then.
-  fcntl(efds[0], F_SETPIPE_SZ, 1 << 20);
   std::vector<std::string> store;
   std::vector<char *> env = child_env(setup, &store);
   int err = start(argv, setup.in, fds[1], efds[1], setup.dir, env.data(), &reader->pid);
   close(fds[1]);
-  close(efds[1]);
+  close(efds[1]);  // the thread sees the end once the child's copies close
   reader->err = efds[0];
   if (err) reader->pid = -1;  // nothing was started
   else if (!(reader->out = fdopen(fds[0], "r"))) err = errno;
@@ -246,10 +274,13 @@ bool spawn_reader(const char *const argv[], const ReaderSetup &setup, Reader *re
 int finish_reader(Reader *reader, std::string *errors) {
   if (reader->out) fclose(reader->out);
   reader->out = 0;
-  if (reader->err >= 0) {
-    drain_errors(reader->err, errors);
-    close(reader->err);
+  if (reader->errors) {
+    pthread_join(reader->errors->thread, 0);
+    if (errors) errors->swap(reader->errors->kept);
+    delete reader->errors;
+    reader->errors = 0;
   }
+  if (reader->err >= 0) close(reader->err);
   reader->err = -1;
   int status = reader->pid > 0 ? wait_exit(reader->pid) : 0;
   reader->pid = -1;

@@ -38,12 +38,17 @@ bool lacks_resources(int err);
 // it was killed by a signal or could not be waited for.
 int wait_exit(pid_t pid);
 
+struct ErrorTail;
+
 // A started program whose standard output is read through out; its
-// standard error goes to a pipe of its own, read by finish_reader.
+// standard error goes to a pipe of its own, which a thread reads as it
+// comes, so that a child that says much there never waits for us to read
+// its output to the end; finish_reader hands over what it kept.
 struct Reader {
-  pid_t pid;
-  FILE *out;
-  int err;  // our end of the standard-error pipe, -1 when closed
+  pid_t pid = -1;         // the child, -1 for a stream with none behind it
+  FILE *out = 0;
+  int err = -1;           // our end of the standard-error pipe, -1 when closed
+  ErrorTail *errors = 0;  // the thread that reads it, null when none runs
 };
 
 // The locale that children read by the loader run in: "C.UTF-8" where the
@@ -72,7 +77,7 @@ bool spawn_reader(const char *const argv[], bool c_locale, Reader *reader);
 // bytes (a text of megabytes is cut there).
 enum { READER_ERROR_LINES = 10, READER_ERROR_BYTES = 4096 };
 
-// Closes the output pipe, reads the child's standard error to its end
+// Closes the output pipe, waits until the child's standard error has ended
 // (its first lines as above in *errors, each ending in a newline, when
 // errors is not null) and reaps the child; returns what wait_exit returns,
 // or 0 for a reader with no child behind its stream.

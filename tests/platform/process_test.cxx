@@ -175,9 +175,10 @@ TEST(Process, FinishingEarlyReapsTheChild) {
   EXPECT_EQ(r.out, nullptr);
 }
 
-// Standard error comes through its own pipe, never mixed into the output.
-// Only its first lines are kept, and of them the first 4096 bytes; a last
-// line without a newline gets one.
+// Standard error comes through its own pipe, never mixed into the output,
+// and is read as it comes: a child that writes megabytes there before its
+// output does not wait for us.  Only its first lines are kept, and of them
+// the first 4096 bytes; a last line without a newline gets one.
 TEST(Process, ReaderErrorsAreKeptApart) {
   const std::string ten = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n";
   struct Case {
@@ -188,6 +189,7 @@ TEST(Process, ReaderErrorsAreKeptApart) {
       {"echo out; echo bad >&2; exit 2", "out\n", "bad\n", 2},
       {"printf 'no newline' >&2", "", "no newline\n", 0},
       {"seq 1 20000 >&2; echo done", "done\n", ten, 0},
+      {"seq 1 400000 >&2; echo done", "done\n", ten, 0},
       {"head -c 600000 /dev/zero | tr '\\0' e >&2; exit 3", "", std::string(4096, 'e') + "\n", 3},
       {"echo quiet", "quiet\n", "", 0},
   };

@@ -60,9 +60,10 @@ struct PairCase {
   std::string alert;        // the one alert expected, or none
   int result;
   bool missing;
+  bool chatty;              // diff writes megabytes on its standard error first
   PairCase(const char *n, std::string l, std::string r, Rows rs, std::string a = "", int res = 1,
-           bool m = false)
-    : name(n), left(l), right(r), rows(rs), alert(a), result(res), missing(m) {}
+           bool m = false, bool c = false)
+    : name(n), left(l), right(r), rows(rs), alert(a), result(res), missing(m), chatty(c) {}
 };
 
 std::string with_paths(std::string s, const std::string &l, const std::string &r) {
@@ -112,12 +113,21 @@ TEST_F(Load, FilePairsAgainstGnuDiff) {
      std::string("\0\1\3\n", 4), {}, "Binary files differ", 0},
     {"no left-hand file: diff's own error, then the right-hand file", "", "a\nb\n",
      {"a$|a$", "b$|b$"}, no_left, 1, true},
+    {"diff says megabytes on its standard error before its output", "a\nb\n", "a\nc\n",
+     {"a$|a$", "b$|c$|*"}, "", 1, false, true},
   };
+  std::string real, bin = at("bin");
+  ASSERT_TRUE(platform::find_program("diff", &real));
+  scratch::make_dir(bin);
+  scratch::write(bin + "/diff", "#!/bin/sh\nseq 1 300000 >&2\nexec " + real + " \"$@\"\n");
+  chmod((bin + "/diff").c_str(), 0755);
   for (const PairCase &c : cases) {
     std::string l = at("left"), r = put("right", c.right);
     unlink(l.c_str());
     if (!c.missing) put("left", c.left);
     hooks::alerts.clear();
+    scratch::Env env;
+    if (c.chatty) env.set("PATH", (bin + ":" + getenv("PATH")).c_str());
     EXPECT_EQ(view.load(l.c_str(), r.c_str()), c.result) << c.name;
     EXPECT_FALSE(view.directory()) << c.name;
     EXPECT_EQ(rows(), c.rows) << c.name;

@@ -563,9 +563,11 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
 // --- faults -------------------------------------------------------------------
 
 // A command of the view killed by a signal is a failure, said in an alert,
-// never an empty change: each program in turn stands behind a wrapper that
-// kills itself when it sees its word among its arguments.
-TEST_F(Tools, CommandKilledBySignalFails) {
+// never an empty change; one that writes megabytes on its standard error
+// before its output is read to its end, and the view is the one without
+// it.  Each program in turn stands behind a wrapper that does so when it
+// sees its word among its arguments.
+TEST_F(Tools, CommandKilledBySignalFailsAndAChattyOneIsReadWhole) {
   std::string bin = dir + "/bin", repo = dir + "/r", wc = dir + "/wc";
   scratch::make_dir(bin);
   run({"git", "init", "-q", repo}, dir);
@@ -577,35 +579,48 @@ TEST_F(Tools, CommandKilledBySignalFails) {
   run({"svn", "checkout", "-q", "file://" + dir + "/repo", wc}, dir);
   scratch::write(wc + "/f", "f\n");
   run({"svn", "add", "-q", wc + "/f"}, dir);
+  const char *kill = "kill -KILL $$", *chatter = "seq 1 300000 >&2";
   struct Case {
     const char *prog, *word;
     std::string path;
+    const char *act;
   } cases[] = {
-    {"git", "diff-index", repo},
-    {"git", "ls-files", repo},
-    {"git", "cat-file", repo + "/f"},
-    {"diff", "-u", repo + "/f"},
-    {"svn", "status", wc},
-    {"svn", "diff", wc + "/f"},
+    {"git", "diff-index", repo, kill},
+    {"git", "ls-files", repo, kill},
+    {"git", "cat-file", repo + "/f", kill},
+    {"diff", "-u", repo + "/f", kill},
+    {"svn", "status", wc, kill},
+    {"svn", "diff", wc + "/f", kill},
+    {"git", "rev-parse", repo, chatter},
+    {"git", "diff-index", repo, chatter},
+    {"diff", "-u", repo + "/f", chatter},
   };
   std::string path = getenv("PATH");
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.prog) + " " + c.word);
+    SCOPED_TRACE(std::string(c.prog) + " " + c.word + ": " + c.act);
+    int plain = view.load(c.path.c_str(), ":");
+    Rows plain_rows = diffrows::rows(view);
     std::string real = capture({"sh", "-c", std::string("command -v ") + c.prog}, "");
     real.pop_back();
     std::string wrapper = bin + "/" + c.prog;
     scratch::write(wrapper, "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = " + std::string(c.word) +
-                   " ] && kill -KILL $$; done\nexec " + real + " \"$@\"\n");
+                   " ] && " + c.act + "; done\nexec " + real + " \"$@\"\n");
     ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
     env.set("PATH", (bin + ":" + path).c_str());
-    EXPECT_EQ(view.load(c.path.c_str(), ":"), 0);
+    int result = view.load(c.path.c_str(), ":");
     env.set("PATH", path.c_str());
+    unlink(wrapper.c_str());
+    if (c.act == chatter) {
+      EXPECT_EQ(result, plain);
+      EXPECT_EQ(diffrows::rows(view), plain_rows);
+      continue;
+    }
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(view.num_lines(), 0);
     ASSERT_EQ(hooks::alerts.size(), 1u);
     EXPECT_EQ(hooks::alerts[0].rfind("Diff command failed!\n\n" + std::string(c.prog) + " ", 0), 0u)
         << hooks::alerts[0];
     hooks::alerts.clear();
-    unlink(wrapper.c_str());
   }
 }
 
