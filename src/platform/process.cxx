@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,9 +64,10 @@ std::vector<char *> child_env(const ReaderSetup &setup, std::vector<std::string>
 
 // Starts argv with the given descriptors as standard input, output and
 // error (-1: /dev/null), in directory dir (null: ours), and nothing else
-// open.
+// open.  With mask, the child starts in a process group of its own with
+// that signal mask (ours may block signals meanwhile).
 int start(const char *const argv[], int in_fd, int out_fd, int err_fd, const char *dir,
-          char *const *envp, pid_t *pid) {
+          char *const *envp, pid_t *pid, const sigset_t *mask = 0) {
   std::string path;
   if (!argv || !argv[0] || !find_program(argv[0], &path)) return ENOENT;
   if (int fault = start_fault ? start_fault() : 0) return fault;
@@ -86,11 +88,63 @@ int start(const char *const argv[], int in_fd, int out_fd, int err_fd, const cha
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGDEF;
+  if (mask) {
+    posix_spawnattr_setsigmask(&attr, mask);
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
   int err = posix_spawn(pid, path.c_str(), &fa, &attr, const_cast<char *const *>(argv), envp);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&fa);
   return err;
+}
+
+// A helper's end (end_with_parent): whether this process is one, and the
+// child that run_quiet runs in it (0: none), which the handler of an
+// ending signal kills with its group.  Process-wide by nature: signal
+// handlers see nothing else.
+bool in_helper = false;
+volatile sig_atomic_t running_child = 0;
+
+const int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void ending_signals(sigset_t *set) {
+  sigemptyset(set);
+  for (int sig : kEndingSignals) sigaddset(set, sig);
+}
+
+void end_now(int sig) {
+  pid_t child = running_child;
+  if (child > 0) {
+    kill(-child, SIGKILL);  // its group: what it started too
+    kill(child, SIGKILL);   // and the child itself, should it have left it
+  }
+  _exit(128 + sig);
+}
+
+// Starts a child of run_quiet; in a helper, the ending signals wait until
+// the child's number is known, so that their handler never misses it.
+int start_quiet(const char *const argv[], int err_fd, pid_t *pid) {
+  if (!in_helper) return start(argv, -1, -1, err_fd, 0, environ, pid);
+  sigset_t ending, old;
+  ending_signals(&ending);
+  sigprocmask(SIG_BLOCK, &ending, &old);
+  int err = start(argv, -1, -1, err_fd, 0, environ, pid, &old);
+  if (!err) running_child = *pid;
+  sigprocmask(SIG_SETMASK, &old, 0);
+  return err;
+}
+
+// Waits for a child of run_quiet.  It is known to have ended before it is
+// reaped, so that its number, which the handler may still use, is not
+// given to another process meanwhile.
+int reap_quiet(pid_t pid) {
+  siginfo_t info;
+  while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {}
+  running_child = 0;
+  return wait_exit(pid);
 }
 
 } // namespace
@@ -150,7 +204,7 @@ bool run_quiet(const char *const argv[], int *status, std::string *errors) {
   int efds[2];
   if (pipe2(efds, O_CLOEXEC) < 0) return false;
   pid_t pid;
-  int err = start(argv, -1, -1, efds[1], 0, environ, &pid);
+  int err = start_quiet(argv, efds[1], &pid);
   close(efds[1]);
   if (!err) drain_errors(efds[0], errors);
   close(efds[0]);
@@ -158,8 +212,22 @@ bool run_quiet(const char *const argv[], int *status, std::string *errors) {
     errno = err;
     return false;
   }
-  *status = wait_exit(pid);
+  *status = reap_quiet(pid);
   return true;
+}
+
+void end_with_parent(pid_t parent) {
+  struct sigaction act = {};
+  act.sa_handler = end_now;
+  ending_signals(&act.sa_mask);
+  for (int sig : kEndingSignals) {
+    struct sigaction now;
+    if (sig != SIGTERM && sigaction(sig, 0, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &act, 0);
+  }
+  in_helper = true;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(0);  // it ended before we asked to be told
 }
 
 int wait_exit(pid_t pid) {

@@ -25,6 +25,16 @@ pid_t spawn_quiet(const char *const argv[]);
 // errno set when it cannot be started.
 bool run_quiet(const char *const argv[], int *status, std::string *errors);
 
+// For a helper, a fork that runs quiet children for the process that made
+// it (parent): from now on it ends when that process ends, or on SIGTERM,
+// and on SIGINT or SIGHUP unless they are ignored; the child run_quiet
+// runs then ends with it, with everything that child started, since each
+// such child now has a process group of its own.  Call it first thing in
+// the fork.  The kernel tells of the end of the thread that forked, not of
+// the process: a helper must be forked by a thread that lives as long as
+// the process.
+void end_with_parent(pid_t parent);
+
 // The tests' hold on starting children: when set, it is asked before every
 // start (a spawn here, the fork of a pool helper) and a non-zero answer
 // makes that start fail with that error, as a full process table would.

@@ -81,10 +81,11 @@ Result answer(const std::vector<char> &msg, std::vector<const char *> *parts,
   return Result{status, 0};
 }
 
-// The life of a helper: never returns, never runs exit handlers.  Each
-// answer is one message: the outcome, then the child's error text, which
-// run_quiet keeps short enough for one.
-[[noreturn]] void helper_main(int fd) {
+// The life of a helper: never returns, never runs exit handlers, ends
+// with parent.  Each answer is one message: the outcome, then the child's
+// error text, which run_quiet keeps short enough for one.
+[[noreturn]] void helper_main(int fd, pid_t parent) {
+  end_with_parent(parent);
   close_all_but(fd);
   signal(SIGPIPE, SIG_DFL);
   std::vector<char> msg;
@@ -129,7 +130,7 @@ bool QuietPool::make_helper(Slot *slot) {
   }
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) < 0) return false;
-  pid_t pid = fork();
+  pid_t parent = getpid(), pid = fork();
   if (pid < 0) {
     int saved = errno;
     close(sv[0]);
@@ -137,7 +138,7 @@ bool QuietPool::make_helper(Slot *slot) {
     errno = saved;
     return false;
   }
-  if (pid == 0) helper_main(sv[1]);
+  if (pid == 0) helper_main(sv[1], parent);
   close(sv[1]);
   slot->pid = pid;
   slot->fd = sv[0];

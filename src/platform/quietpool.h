@@ -5,7 +5,9 @@
 // standard error; asked to, it first compares two files and needs no child
 // when both are regular files.  A start costs this process a message instead of the
 // wait for the child's exec, so many children can run at once from one
-// thread.
+// thread.  Helpers end with this process, and their children with them
+// (end_with_parent): a pool must be used from a thread that lives as long
+// as the process.
 #ifndef TREVALO_PLATFORM_QUIETPOOL_H
 #define TREVALO_PLATFORM_QUIETPOOL_H
 

@@ -2,7 +2,13 @@
 // The report without a window: argument vectors run through the real
 // program against real trees, with no display, and what it prints and how
 // it ends; the progress line on a terminal; a report that cannot be written.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdio.h>
@@ -11,6 +17,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "search/printable.h"
 #include "support/blankpairs.h"
@@ -555,6 +563,128 @@ TEST(ReportOrder, NamesOfEveryByteAreEachListedOnce) {
   EXPECT_EQ(lines_of(o.out), want);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 1);
+}
+
+// ---- A report that is killed ----
+
+// The processes of session sid, zombies left out, as "PID COMMAND".
+std::vector<std::string> session_of(pid_t sid) {
+  std::vector<std::string> members;
+  DIR *proc = opendir("/proc");
+  while (dirent *e = proc ? readdir(proc) : nullptr) {
+    if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+    std::string stat = trees::slurp(std::string("/proc/") + e->d_name + "/stat");
+    size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    char state;
+    long ppid, pgrp, session;
+    if (sscanf(stat.c_str() + end + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &session) != 4)
+      continue;
+    if (session == sid && state != 'Z')
+      members.push_back(std::string(e->d_name) + " " + stat.substr(stat.find('(')));
+  }
+  if (proc) closedir(proc);
+  return members;
+}
+
+// Bytes that the processes of session sid but sid itself have read.
+long long read_by_others(pid_t sid) {
+  long long total = 0;
+  for (const std::string &m : session_of(sid)) {
+    if (atol(m.c_str()) == sid) continue;
+    std::istringstream io(trees::slurp("/proc/" + m.substr(0, m.find(' ')) + "/io"));
+    for (std::string key; io >> key;) {
+      long long n;
+      io >> n;
+      if (key == "rchar:") total += n;
+    }
+  }
+  return total;
+}
+
+// Waits up to 20 s for ready(); false when it never came.
+bool wait_for(const std::function<bool()> &ready) {
+  double until = platform::monotonic_seconds() + 20;
+  while (!ready()) {
+    if (platform::monotonic_seconds() > until) return false;
+    usleep(20000);
+  }
+  return true;
+}
+
+// The report in a session of its own, as a terminal or a service manager
+// starts it, with the ending signals at their defaults (a shell's
+// background job would have SIGINT ignored); its pid, which names the
+// session, or -1.
+pid_t start_in_session(const std::vector<std::string> &args) {
+  std::vector<std::string> store = {getenv("TREVALO_BINARY")};
+  store.insert(store.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &a : store) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  for (int fd : {0, 1, 2})
+    posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int sig : {SIGINT, SIGHUP, SIGTERM}) sigaddset(&defaults, sig);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t pid;
+  int rc = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 ? pid : -1;
+}
+
+// Killed by SIGTERM, SIGINT, SIGHUP or SIGKILL while its helpers work, the
+// report leaves nothing of its session behind: the helpers end with it,
+// and so does what they run, a diff that hangs and the program that diff
+// started.  The helpers are also stopped in the middle of comparing the
+// bytes of two large files.  This process takes in the orphans, to reap
+// them.
+TEST(ReportSignals, NothingOfItsSessionOutlivesAKilledReport) {
+  ASSERT_NE(getenv("TREVALO_BINARY"), nullptr);
+  trees::TempDir a, b, marks, big_a, big_b;
+  build_pairs(a, b, {"d"}, 6);
+  for (const char *name : {"x", "y", "z"})
+    for (const trees::TempDir *t : {&big_a, &big_b})
+      EXPECT_EQ(scratch::run({"truncate", "-s", "256G", *t / name}), 0);
+  ScriptDiff fake("touch '" + marks.path() + "/started'\nsleep 1000\nexit 1\n");
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  struct Case {
+    int sig;
+    bool diff;  // a diff that hangs, else the bytes of the large files
+  } cases[] = {{SIGTERM, true},  {SIGINT, true},  {SIGHUP, true},  {SIGKILL, true},
+               {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.diff ? ", diff hangs" : ", large files"));
+    unlink((marks / "started").c_str());
+    const trees::TempDir &first = c.diff ? a : big_a, &second = c.diff ? b : big_b;
+    pid_t sid = start_in_session({"--print", "--project", first.path(), second.path()});
+    ASSERT_GT(sid, 0);
+    EXPECT_TRUE(wait_for([&] {
+      return c.diff ? access((marks / "started").c_str(), F_OK) == 0 : read_by_others(sid) > (1 << 28);
+    })) << "the helpers never got to work";
+    kill(sid, c.sig);
+    int status;
+    EXPECT_EQ(waitpid(sid, &status, 0), sid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig);
+    bool gone = wait_for([&] {
+      while (waitpid(-1, nullptr, WNOHANG) > 0) {}
+      return session_of(sid).empty();
+    });
+    EXPECT_TRUE(gone) << ::testing::PrintToString(session_of(sid));
+    for (const std::string &m : session_of(sid)) kill(atoi(m.c_str()), SIGKILL);
+    while (waitpid(-1, nullptr, 0) > 0) {}
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 }  // namespace
