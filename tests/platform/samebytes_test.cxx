@@ -5,9 +5,12 @@
 // unreadable) leaves the pair to diff.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 #include "platform/samebytes.h"
@@ -97,6 +100,45 @@ TEST(SameBytes, WhatIsNotTwoRegularFilesIsLeftToDiff) {
     chmod((dir + "/g").c_str(), 0);
     EXPECT_EQ(platform::compare_bytes((dir + "/f").c_str(), (dir + "/g").c_str()), BYTES_UNKNOWN);
   }
+  scratch::remove_tree(dir);
+}
+
+// The descriptors this process holds open, as "N TARGET".
+std::set<std::string> open_descriptors() {
+  std::set<std::string> fds;
+  DIR *d = opendir("/proc/self/fd");
+  while (dirent *e = d ? readdir(d) : nullptr) {
+    if (e->d_name[0] == '.') continue;
+    char target[PATH_MAX];
+    ssize_t n = readlinkat(dirfd(d), e->d_name, target, sizeof target - 1);
+    fds.insert(std::string(e->d_name) + " " + (n < 0 ? "?" : std::string(target, n)));
+  }
+  if (d) closedir(d);
+  return fds;
+}
+
+// However a comparison ends (the same bytes, other sizes, other bytes, one
+// side missing, a directory, a FIFO, a link to nothing, the very same
+// file), it leaves no descriptor open: after 100 of them this process
+// holds what it held before.
+TEST(SameBytes, ComparisonsLeaveTheOpenDescriptorsAsTheyWere) {
+  std::string dir = scratch::make_dir();
+  scratch::write(dir + "/f", bytes(100000, 3));
+  scratch::write(dir + "/same", bytes(100000, 3));
+  scratch::write(dir + "/other", changed(bytes(100000, 3), 99999));
+  scratch::write(dir + "/short", "x");
+  scratch::make_dir(dir + "/d");
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("nowhere", (dir + "/dangling").c_str()), 0);
+  const char *pairs[][2] = {{"f", "same"}, {"f", "other"}, {"f", "short"},   {"f", "missing"},
+                            {"missing", "f"}, {"f", "d"},   {"f", "fifo"},   {"dangling", "f"},
+                            {"f", "f"},    {"short", "same"}};
+  std::set<std::string> before = open_descriptors();
+  for (int i = 0; i < 100; i++) {
+    const char *const *p = pairs[i % 10];
+    platform::compare_bytes((dir + "/" + p[0]).c_str(), (dir + "/" + p[1]).c_str());
+  }
+  EXPECT_EQ(open_descriptors(), before);
   scratch::remove_tree(dir);
 }
 
