@@ -23,12 +23,12 @@ std::string side(const DiffView &view, bool right) {
   return s;
 }
 
-// The file as its rows show it: a NUL byte becomes the symbol for null.
+// The file as its rows show it: a NUL byte becomes "^@".
 std::string as_shown(const std::string &file) {
   std::string s;
   for (char c : file) {
     if (c) s += c;
-    else s += "\xe2\x90\x80";
+    else s += "^@";
   }
   return s;
 }

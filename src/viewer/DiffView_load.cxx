@@ -19,6 +19,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -31,6 +32,12 @@ using unified::LineBuf;
 // Both inputs are read through buffers of this size: a long line then
 // costs few reads.
 const size_t kReadBuffer = 1 << 16;
+
+// What the rows read ahead of a silent diff may hold, about: the bytes of
+// the lines, their shown texts and a share for each row.  diff may still
+// say that the files are binary, and then no row is wanted.
+const size_t kReadAhead = 8 << 20;
+const size_t kRowShare = sizeof(DiffLine) + 32;
 
 // The command, the paths composed for it and what is read beside it.
 struct Plan {
@@ -124,8 +131,10 @@ const char *special_operand(const char *const argv[]) {
 // The right-hand file as the unified reader takes it, one whole line at a
 // time.  diff writes nothing until it has compared the whole pair, so while
 // its stream is still silent at the start, lines are read ahead into
-// unchanged rows; each is then taken exactly where the reader would have
-// read its line.  It also holds the diff stream's current line.
+// unchanged rows, as far as kReadAhead allows (a line that does not fit is
+// read in part, the rest once diff has spoken); each is then taken exactly
+// where the reader would have read its line.  It also holds the diff
+// stream's current line.
 struct DiffView::RightFile {
   DiffView &view;
   FILE *file;
@@ -134,6 +143,7 @@ struct DiffView::RightFile {
   std::deque<DiffLine *> ahead;
   long long next = 1;  // number of the next line
   bool ended = false;
+  size_t room = kReadAhead;  // what reading ahead may still take
 
   RightFile(DiffView &v, FILE *f) : view(v), file(f) {}
   ~RightFile() {
@@ -143,11 +153,19 @@ struct DiffView::RightFile {
   void read_ahead(FILE *diff) {
     struct pollfd p = {fileno(diff), POLLIN, 0};
     if (p.fd < 0) return;  // a stream in memory has all its text at once
-    while (!ended && poll(&p, 1, 0) == 0)
-      for (int i = 0; i < 256 && !ended; i++) {
-        if (line.read(file)) ahead.push_back(view.unchanged_row(line.text));
-        else ended = true;
-      }
+    while (!ended && room > 0 && poll(&p, 1, 0) == 0)
+      for (int i = 0; i < 256 && !ended && room > 0; i++) read_one_ahead();
+  }
+  // A line, or as much of it as there is room for, into a row read ahead.
+  void read_one_ahead() {
+    size_t taken;
+    unified::Piece piece = line.read_part(file, room, &taken);
+    room -= taken;
+    if (piece == unified::PIECE_END) ended = true;
+    if (piece != unified::PIECE_LINE) return;
+    DiffLine *row = view.unchanged_row(line.text);
+    ahead.push_back(row);
+    room -= std::min(room, strlen(row->right_text) + kRowShare);
   }
   // The next line as an unchanged row that the caller places; null at the end.
   DiffLine *take() {

@@ -9,32 +9,77 @@
 #include <string.h>
 #include <sys/types.h>
 
-#include <string>
-
 namespace unified {
 
 LineBuf::~LineBuf() { free(text); }
 
+namespace {
+
+// Room for n bytes and a terminator in *text.
+void reserve(char **text, size_t *cap, size_t n) {
+  if (n < *cap) return;
+  size_t bigger = *cap ? *cap : 128;
+  while (bigger <= n) bigger *= 2;
+  char *p = static_cast<char *>(realloc(*text, bigger));
+  if (!p) abort();  // no memory for the rows either
+  *text = p;
+  *cap = bigger;
+}
+
+} // namespace
+
 bool LineBuf::read(FILE *f) {
+  size_t taken;
+  if (partial) return read_part(f, (size_t)-1, &taken) == PIECE_LINE;
   ssize_t n = getline(&text, &cap, f);
   if (n < 0) return false;
-  if (memchr(text, '\0', n)) show_nuls((size_t)n);
+  len = (size_t)n;
+  complete();
   return true;
 }
 
-void LineBuf::show_nuls(size_t n) {
-  std::string s;
-  for (size_t i = 0; i < n; i++) {
-    if (text[i]) s += text[i];
-    else s += "\xe2\x90\x80";
+Piece LineBuf::read_part(FILE *f, size_t most, size_t *taken) {
+  if (!partial) len = 0;
+  reserve(&text, &cap, len);
+  size_t had = len;
+  int c = 0;
+  while (most > 0 && c != '\n' && c != EOF) {
+    size_t step = most < 65536 ? most : 65536;
+    reserve(&text, &cap, len + step);
+    char *p = text + len, *end = p + step;
+    while (p < end && (c = getc_unlocked(f)) != EOF && (*p++ = (char)c) != '\n') {}
+    most -= p - (text + len);
+    len = p - text;
   }
-  if (s.size() >= cap) {
-    char *bigger = static_cast<char *>(realloc(text, s.size() + 1));
-    if (!bigger) abort();  // no memory for the rows either
-    text = bigger;
-    cap = s.size() + 1;
+  *taken = len - had;
+  partial = c != '\n' && c != EOF;
+  if (partial) {
+    text[len] = '\0';
+    return PIECE_PART;
   }
-  memcpy(text, s.c_str(), s.size() + 1);
+  if (len == 0) return PIECE_END;
+  complete();
+  return PIECE_LINE;
+}
+
+void LineBuf::complete() {
+  text[len] = '\0';
+  if (memchr(text, '\0', len)) show_nuls();
+}
+
+void LineBuf::show_nuls() {
+  size_t nuls = 0;
+  for (size_t i = 0; i < len; i++) nuls += text[i] == '\0';
+  reserve(&text, &cap, len + nuls);
+  text[len + nuls] = '\0';
+  for (size_t i = len; i-- > 0;) {  // from the end, in place
+    if (text[i]) {
+      text[i + nuls] = text[i];
+    } else {
+      text[i + nuls] = '@';
+      text[i + --nuls] = '^';
+    }
+  }
 }
 
 namespace {

@@ -9,11 +9,20 @@
 
 namespace unified {
 
+// What read_part took.
+enum Piece {
+  PIECE_LINE,  // a whole line is there (the last one of the stream may lack its newline)
+  PIECE_PART,  // the bytes allowed ran out inside the line: the part is kept
+  PIECE_END    // the stream has ended, no line begun
+};
+
 // One line of a stream at a time, of any length, newline included: the
 // buffer grows to the longest line read, so memory follows the rows kept.
-// A NUL byte inside a line (diff takes a file for text when none is near
-// its start) would end the row's text there; it becomes the symbol for
-// null, U+2400, so that the rest of the line and its newline stay.
+// A line can also be taken a part at a time, so that a reader that may
+// not need it yet never holds more of it than it allows.  A NUL byte
+// inside a line (diff takes a file for text when none is near its start)
+// would end the row's text there; it becomes "^@", as less and cat -v show
+// it, so that the rest of the line and its newline stay.
 struct LineBuf {
   char *text = 0;
   size_t cap = 0;
@@ -21,10 +30,18 @@ struct LineBuf {
   LineBuf(const LineBuf &) = delete;
   LineBuf &operator=(const LineBuf &) = delete;
   ~LineBuf();
+  // The next line, or the rest of the one that read_part began; false at
+  // the end of the stream.
   bool read(FILE *f);
+  // At most most bytes more of the current line; *taken says how many
+  // the stream gave.
+  Piece read_part(FILE *f, size_t most, size_t *taken);
 
 private:
-  void show_nuls(size_t n);
+  size_t len = 0;        // bytes of the current line, as the stream gave them
+  bool partial = false;  // the current line goes on in the stream
+  void complete();
+  void show_nuls();
 };
 
 struct Hunk {

@@ -73,7 +73,7 @@ std::string with_paths(std::string s, const std::string &l, const std::string &r
 }
 
 TEST_F(Load, FilePairsAgainstGnuDiff) {
-  const std::string k1500(1500, 'k'), w(100000, 'w'), nul = "\xe2\x90\x80";
+  const std::string k1500(1500, 'k'), w(100000, 'w'), nul = "^@";
   const std::string no_left = "Diff command failed!\n\ndiff -u -- $L $R\n\ndiff: $L: No such file or directory";
   const PairCase cases[] = {
     {"identical files", "a\nb\n", "a\nb\n", {"a$|a$", "b$|b$"}},

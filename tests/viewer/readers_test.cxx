@@ -4,15 +4,21 @@
 // display and no child process needed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "viewer/DiffView.h"
 #include "support/diffrows.h"
+#include "support/scratch.h"
 
 using Rows = std::vector<std::string>;
 
@@ -125,9 +131,10 @@ TEST(ReadUnified, ReadingAheadGivesTheSameRows) {
 }
 
 // A line of any length is one line of its file: one row, its text whole,
-// and the lines after it keep their places.
+// and the lines after it keep their places, also one longer than what is
+// read ahead of a silent diff.
 TEST(ReadUnified, LongLinesAreOneRow) {
-  const std::string r1500(1500, 'r'), x(100000, 'x');
+  const std::string r1500(1500, 'r'), x(100000, 'x'), y(6 << 20, 'y');
   struct Case {
     const char *name;
     std::string diff, right;
@@ -140,6 +147,10 @@ TEST(ReadUnified, LongLinesAreOneRow) {
      r1500 + "\nb\nc\n", {r1500 + "$|" + r1500 + "$", "a$|b$|*", "c$|c$"}},
     {"long lines caught up before a hunk", "@@ -3,1 +3,1 @@\n-c\n+C\n",
      x + "\n" + r1500 + "\nC\n", {x + "$|" + x + "$", r1500 + "$|" + r1500 + "$", "c$|C$|*"}},
+    {"6 MB caught up before a hunk", "@@ -2,1 +2,1 @@\n-b\n+B\n", y + "\nB\n",
+     {y + "$|" + y + "$", "b$|B$|*"}},
+    {"6 MB of context, then a change", "@@ -1,2 +1,2 @@\n " + y + "\n-a\n+b\n", y + "\nb\n",
+     {y + "$|" + y + "$", "a$|b$|*"}},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(unified(c.diff, c.right), c.rows) << c.name;
@@ -175,13 +186,89 @@ TEST(ReadUnified, BinaryNotice) {
   }
 }
 
-// A NUL byte in a line shows as the symbol for null (U+2400); the rest of
-// the line stays, and nothing is written past a buffer.
+// A figure of /proc/self/status, in kB ("VmHWM", "VmRSS").
+long status_kb(const char *name) {
+  std::ifstream in("/proc/self/status");
+  for (std::string key; in >> key;) {
+    long kb;
+    if (key == std::string(name) + ":" && in >> kb) return kb;
+  }
+  return -1;
+}
+
+// Whether thread tid is blocked reading fd: the call it is in, as the
+// kernel tells it.
+bool reading(pid_t tid, int fd) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long call;
+  std::string arg;
+  if (!(in >> call >> arg)) return false;
+  std::ostringstream want;
+  want << "0x" << std::hex << fd;
+  return call == SYS_read && arg == want.str();
+}
+
+// The notice through a pipe that stays silent until the reader waits on
+// it, as diff is while it compares, with the file at path as the
+// right-hand side: false when the reader took the notice, and in *grown
+// how much the peak of this process's memory grew meanwhile, in kB.
+bool notice_when_waited_for(const std::string &path, long *grown) {
+  int fds[2];
+  if (pipe(fds) != 0) return true;
+  pid_t reader = (pid_t)syscall(SYS_gettid);
+  std::thread writer([&] {
+    double until = platform::monotonic_seconds() + 60;
+    while (!reading(reader, fds[0]) && platform::monotonic_seconds() < until) usleep(1000);
+    const char notice[] = "Binary files a and b differ\n";
+    if (write(fds[1], notice, sizeof notice - 1) < 0) {}
+    close(fds[1]);
+  });
+  DiffView v(0, 0, 600, 400);
+  FILE *d = fdopen(fds[0], "r"), *r = fopen(path.c_str(), "re");
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+  long before = status_kb("VmRSS");
+  bool text = v.read_unified(d, r);
+  *grown = status_kb("VmHWM") - before;
+  fclose(d);
+  fclose(r);
+  writer.join();
+  EXPECT_EQ(v.num_lines(), 0);
+  return text;
+}
+
+// What is read ahead of a silent diff is bounded: a few megabytes, also
+// when the right-hand file is one line of 64 MB (a sparse file of NULs)
+// or half a million lines, long and short, so that "Binary files differ"
+// finds little to throw away.
+TEST(ReadUnified, ReadingAheadOfTheBinaryNoticeIsBounded) {
+  std::string dir = scratch::make_dir();
+  std::string nuls = dir + "/nuls", lines = dir + "/lines";
+  ASSERT_EQ(scratch::run({"truncate", "-s", "64M", nuls}), 0);
+  {
+    std::ofstream out(lines);
+    std::string block;
+    for (int i = 0; i < 1024; i++) block += "x\n" + std::string(61, 'y') + "\n";
+    for (int i = 0; i < 256; i++) out << block;  // 16 MB in 524,288 long and short lines
+  }
+  for (const std::string &path : {nuls, lines}) {
+    SCOPED_TRACE(path);
+    long grown = 0;
+    EXPECT_FALSE(notice_when_waited_for(path, &grown));
+    EXPECT_LT(grown, 32 * 1024) << "kB more at the peak";
+  }
+  scratch::remove_tree(dir);
+}
+
+// A NUL byte in a line shows, and is copied, as "^@", as less and cat -v
+// show it: two bytes, not a symbol that takes three; the rest of the line
+// stays, and nothing is written past a buffer.  Also when the line was
+// read ahead.
 TEST(ReadUnified, NulBytesInALine) {
-  const char d[] = "@@ -1,2 +1,2 @@\n \0x\n-\0\n+b\0c\n", r[] = "\0x\nb\0c\nz\0";
-  Rows rows = unified(std::string(d, sizeof d - 1), std::string(r, sizeof r - 1));
-  const std::string nul = "\xe2\x90\x80";
-  EXPECT_EQ(rows, (Rows{nul + "x$|" + nul + "x$", nul + "$|b" + nul + "c$|*", "z" + nul + "|z" + nul}));
+  const char d[] = "@@ -1,2 +1,2 @@\n \0x\n-\0\n+b\0c\n", r[] = "\0x\nb\0c\nz\0\0\n\0";
+  std::string diff(d, sizeof d - 1), right(r, sizeof r - 1);
+  const Rows rows = {"^@x$|^@x$", "^@$|b^@c$|*", "z^@^@$|z^@^@$", "^@|^@"};
+  EXPECT_EQ(unified(diff, right), rows);
+  EXPECT_EQ(unified_late(diff, right), rows);
 }
 
 TEST(ReadUnified, TabsAreExpandedInTheTextOnly) {
