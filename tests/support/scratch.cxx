@@ -61,6 +61,35 @@ int run(const std::vector<std::string> &argv, const std::string &cwd) {
   return status;
 }
 
+std::string output(const std::vector<std::string> &argv, const std::string &cwd, int *status) {
+  std::vector<const char *> args;
+  for (const std::string &a : argv) args.push_back(a.c_str());
+  args.push_back(nullptr);
+  platform::ReaderSetup setup;
+  setup.c_locale = true;
+  setup.dir = cwd.empty() ? nullptr : cwd.c_str();
+  platform::Reader r;
+  if (!platform::spawn_reader(args.data(), setup, &r)) return "";
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, r.out)) > 0) out.append(buf, n);
+  int st = platform::finish_reader(&r);
+  if (status) *status = st;
+  return out;
+}
+
+std::vector<std::string> split(const std::string &s, char sep) {
+  std::vector<std::string> v;
+  for (size_t pos = 0; pos < s.size();) {
+    size_t end = s.find(sep, pos);
+    if (end == std::string::npos) end = s.size();
+    v.push_back(s.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return v;
+}
+
 bool no_children() {
   int status;
   return waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;

@@ -19,6 +19,14 @@ void make_dir(const std::string &path);
 // output discarded; returns its exit status.
 int run(const std::vector<std::string> &argv, const std::string &cwd = "");
 
+// Runs argv (found on PATH) in cwd, or here when cwd is empty, in the C
+// locale; its standard output whole, its exit status in *status.
+std::string output(const std::vector<std::string> &argv, const std::string &cwd = "",
+                   int *status = nullptr);
+
+// The pieces of s between the separators (none after a last one).
+std::vector<std::string> split(const std::string &s, char sep);
+
 // True when this process has no child, running or unreaped.
 bool no_children();
 

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
 #include "support/diffrows.h"
 #include "support/hooks.h"
 #include "support/scratch.h"
@@ -32,36 +31,8 @@ using Marks = std::map<std::string, char>;  // entry name: 'A', 'M' or 'D'
 
 namespace {
 
-// argv run in cwd, its standard output whole; its exit status in *status.
-std::string capture(const std::vector<std::string> &argv, const std::string &cwd,
-                    int *status = nullptr) {
-  std::vector<const char *> args;
-  for (const std::string &a : argv) args.push_back(a.c_str());
-  args.push_back(nullptr);
-  platform::ReaderSetup setup;
-  setup.c_locale = true;
-  setup.dir = cwd.empty() ? nullptr : cwd.c_str();
-  platform::Reader r;
-  if (!platform::spawn_reader(args.data(), setup, &r)) return "";
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, r.out)) > 0) out.append(buf, n);
-  int st = platform::finish_reader(&r);
-  if (status) *status = st;
-  return out;
-}
-
-std::vector<std::string> split(const std::string &s, char sep) {
-  std::vector<std::string> v;
-  for (size_t pos = 0; pos < s.size();) {
-    size_t end = s.find(sep, pos);
-    if (end == std::string::npos) end = s.size();
-    v.push_back(s.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return v;
-}
+using scratch::output;
+using scratch::split;
 
 bool exists(const std::string &p) {
   struct stat st;
@@ -74,7 +45,7 @@ bool exists(const std::string &p) {
 Rows rows_for(const std::string &dir, const Marks &marks) {
   Rows rows;
   std::vector<std::string> names;
-  for (const std::string &n : split(capture({"ls", "-a1", "--", dir}, ""), '\n')) {
+  for (const std::string &n : split(output({"ls", "-a1", "--", dir}, ""), '\n')) {
     auto m = marks.find(n);
     char kind = m == marks.end() ? 0 : m->second;
     rows.push_back(kind == 'A' ? "~|" + n + "|*" : kind == 'M' ? n + "|" + n + "|*" : n + "|" + n);
@@ -133,12 +104,12 @@ public:
 // What git itself reports below dir: git status for HEAD, git diff
 // --name-status with the untracked files for another revision.
 Marks git_marks(const std::string &dir, const std::string &rev) {
-  std::string prefix = capture({"git", "rev-parse", "--show-prefix"}, dir);
+  std::string prefix = output({"git", "rev-parse", "--show-prefix"}, dir);
   while (!prefix.empty() && (prefix.back() == '\n' || prefix.back() == '/')) prefix.pop_back();
   std::string base = rev.empty() ? "HEAD" : rev;
   std::vector<std::pair<std::string, char> > reports;
   if (base == "HEAD") {
-    for (const std::string &rec : split(capture({"git", "status", "--porcelain", "-z",
+    for (const std::string &rec : split(output({"git", "status", "--porcelain", "-z",
                                                  "--no-renames", "--", "."}, dir), '\0')) {
       if (rec.size() < 4) continue;
       char x = rec[0], y = rec[1];
@@ -146,12 +117,12 @@ Marks git_marks(const std::string &dir, const std::string &rev) {
       reports.push_back({rec.substr(3), kind});
     }
   } else {
-    std::vector<std::string> recs = split(capture({"git", "diff", "--no-ext-diff", "--no-renames",
+    std::vector<std::string> recs = split(output({"git", "diff", "--no-ext-diff", "--no-renames",
                                                    "--name-status", "-z", base, "--", "."}, dir),
                                           '\0');
     for (size_t i = 0; i + 1 < recs.size(); i += 2)
       reports.push_back({recs[i + 1], recs[i][0] == 'A' ? 'A' : recs[i][0] == 'D' ? 'D' : 'M'});
-    for (const std::string &p : split(capture({"git", "ls-files", "-z", "--others",
+    for (const std::string &p : split(output({"git", "ls-files", "-z", "--others",
                                                "--exclude-standard", "--directory"}, dir), '\0'))
       reports.push_back({prefix.empty() ? p : prefix + "/" + p, 'A'});
   }
@@ -164,7 +135,7 @@ Marks git_marks(const std::string &dir, const std::string &rev) {
     }
     std::string top = rel.substr(0, rel.find('/'));
     int st = 1;
-    capture({"git", "cat-file", "-e", base + ":./" + top}, dir, &st);
+    output({"git", "cat-file", "-e", base + ":./" + top}, dir, &st);
     mark(dir, rel, r.second, st == 0, &m);
   }
   return m;
@@ -397,7 +368,7 @@ TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
     bool marked = false;
     for (const std::string &r : rows)
       marked = marked || (r.size() > 2 && r.substr(r.size() - 2) == "|*");
-    std::string shown = capture({"git", "diff", "--no-ext-diff", c.rev.empty() ? "HEAD" : c.rev,
+    std::string shown = output({"git", "diff", "--no-ext-diff", c.rev.empty() ? "HEAD" : c.rev,
                                  "--", c.path}, repo);
     EXPECT_EQ(marked || !c.note.empty(), !shown.empty()) << shown;
   }
@@ -410,7 +381,7 @@ TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
   git({"config", "core.fileMode", "false"});
   EXPECT_EQ(load(repo + "/keep", ":"), (Rows{"keep$|keep$"}));
   EXPECT_EQ(view.title_note(), "");
-  EXPECT_EQ(capture({"git", "diff", "HEAD", "--", "keep"}, repo), "");
+  EXPECT_EQ(output({"git", "diff", "HEAD", "--", "keep"}, repo), "");
   git({"config", "core.fileMode", "true"});
   // A name like an option, given without a directory.
   scratch::Cwd here(repo);
@@ -439,7 +410,7 @@ Marks svn_marks(const std::string &dir, const std::string &rev) {
   std::vector<std::string> argv = {"svn", "status"};
   if (!rev.empty()) argv = {"svn", "diff", "--summarize", "-r", rev};
   Marks m;
-  for (const std::string &line : split(capture(argv, dir), '\n')) {
+  for (const std::string &line : split(output(argv, dir), '\n')) {
     if (line.size() < 9 || line[7] != ' ' || line.compare(0, 3, "---") == 0) continue;
     char c = line[0];
     std::string path = line.substr(8);
@@ -554,7 +525,7 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
   }
   EXPECT_FALSE(exists(mark));
   // svn diff itself would have run it.
-  capture({"svn", "diff", "--", "-x"}, wc);
+  output({"svn", "diff", "--", "-x"}, wc);
   EXPECT_TRUE(exists(mark));
   scratch::Cwd here(wc);
   EXPECT_EQ(load("-x", ":"), (Rows{"-x$|x 2$|*"}));
@@ -600,7 +571,7 @@ TEST_F(Tools, CommandKilledBySignalFailsAndAChattyOneIsReadWhole) {
     SCOPED_TRACE(std::string(c.prog) + " " + c.word + ": " + c.act);
     int plain = view.load(c.path.c_str(), ":");
     Rows plain_rows = diffrows::rows(view);
-    std::string real = capture({"sh", "-c", std::string("command -v ") + c.prog}, "");
+    std::string real = output({"sh", "-c", std::string("command -v ") + c.prog}, "");
     real.pop_back();
     std::string wrapper = bin + "/" + c.prog;
     scratch::write(wrapper, "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = " + std::string(c.word) +
