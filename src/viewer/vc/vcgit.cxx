@@ -10,6 +10,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,14 +75,36 @@ bool resolve(const std::string &dir, const std::string &rev, std::string *out) {
   return true;
 }
 
-vcrun::Command command(const std::string &dir, std::initializer_list<std::string> args) {
+namespace {
+
+// The settings that our own environment gives git already: ours follow them.
+int given_settings() {
+  const char *n = getenv("GIT_CONFIG_COUNT");
+  if (!n || !*n) return 0;
+  char *end;
+  long v = strtol(n, &end, 10);
+  return *end || v < 0 || v > 100000 ? 0 : (int)v;
+}
+
+} // namespace
+
+vcrun::Command command(const std::string &dir, std::initializer_list<std::string> args,
+                       const Settings &settings) {
   vcrun::Command c;
-  c.argv = {"git", "--no-pager", "--literal-pathspecs", "-c", "core.fsmonitor=false",
-            "-c", "color.ui=never", "-C", dir};
+  c.argv = {"git", "--no-pager", "--literal-pathspecs", "-C", dir};
   c.argv.insert(c.argv.end(), args);
   c.setup.env = {"GIT_PAGER=cat", "PAGER=cat", "GIT_ALLOW_PROTOCOL=", "GIT_NO_LAZY_FETCH=1",
                  "GIT_DISCOVERY_ACROSS_FILESYSTEM=1"};
   c.setup.env.insert(c.setup.env.end(), std::begin(kElsewhere), std::end(kElsewhere));
+  Settings all = {{"core.fsmonitor", "false"}, {"color.ui", "never"}};
+  all.insert(all.end(), settings.begin(), settings.end());
+  size_t first = given_settings();
+  for (size_t i = 0; i < all.size(); i++) {
+    std::string n = std::to_string(first + i);
+    c.setup.env.push_back("GIT_CONFIG_KEY_" + n + "=" + all[i].key);
+    c.setup.env.push_back("GIT_CONFIG_VALUE_" + n + "=" + all[i].value);
+  }
+  c.setup.env.push_back("GIT_CONFIG_COUNT=" + std::to_string(first + all.size()));
   return c;
 }
 

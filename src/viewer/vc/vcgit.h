@@ -14,9 +14,18 @@
 
 namespace vcgit {
 
+// One setting of git's configuration for a run, over the repository's own.
+struct Setting {
+  std::string key, value;
+};
+typedef std::vector<Setting> Settings;
+
 // git with args in directory dir: no pager, no colour, no fsmonitor, no
-// fetch from a remote, literal paths, and our locale.
-vcrun::Command command(const std::string &dir, std::initializer_list<std::string> args);
+// fetch from a remote, literal paths, our locale, and the settings given.
+// Settings go in git's environment, where a key is taken whole whatever
+// it holds ("filter.x=y.clean" is one key, as "-c" could not say).
+vcrun::Command command(const std::string &dir, std::initializer_list<std::string> args,
+                       const Settings &settings = {});
 
 // The NUL-separated records of a -z output.
 std::vector<std::string> records(const std::string &out);

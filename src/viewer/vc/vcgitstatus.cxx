@@ -30,13 +30,10 @@ std::string top_of(const std::string &p) { return p.substr(0, p.find('/')); }
 // an empty command is no filter, and none of them is required.
 struct Git {
   std::string dir;
-  std::vector<std::string> off;
+  Settings off;
 
   vcrun::Command command(std::initializer_list<std::string> args) const {
-    vcrun::Command c = vcgit::command(dir, {});
-    c.argv.insert(c.argv.end(), off.begin(), off.end());
-    c.argv.insert(c.argv.end(), args);
-    return c;
+    return vcgit::command(dir, args, off);
   }
 };
 
@@ -49,11 +46,15 @@ bool filters_off(Git *g) {
   std::set<std::string> drivers;
   for (const std::string &key : records(out)) {
     size_t dot = key.rfind('.');
-    if (dot != std::string::npos && dot > 7) drivers.insert(key.substr(7, dot - 7));
+    // No attribute can name a driver whose name holds a newline.
+    if (dot != std::string::npos && dot > 7 && key.find('\n') == std::string::npos)
+      drivers.insert(key.substr(7, dot - 7));
   }
-  for (const std::string &d : drivers)
-    for (const char *k : {".clean=", ".smudge=", ".process=", ".required=false"})
-      g->off.insert(g->off.end(), {"-c", "filter." + d + k});
+  for (const std::string &d : drivers) {
+    for (const char *k : {".clean", ".smudge", ".process"})
+      g->off.push_back({"filter." + d + k, ""});
+    g->off.push_back({"filter." + d + ".required", "false"});
+  }
   return true;
 }
 

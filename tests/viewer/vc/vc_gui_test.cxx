@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "support/viewtest.h"
 
 using Rows = std::vector<std::string>;
+using scratch::output;
+using scratch::split;
 
 namespace {
 
@@ -450,42 +453,96 @@ TEST_F(Git, FailuresSayWhy) {
   hooks::alerts.clear();
 }
 
-// A repository whose own settings name a program for everything that can
-// start one: each would leave a file in marks/.  Plain git commands in the
-// same repository do run them, so the settings are live.
+// Every setting by which git 2.39 runs a program, the hooks and the fetch
+// from a promisor remote among them, names one that appends its name to a
+// marker file and passes its input on; the filters have names that "-c"
+// would split.  The tracked files' stat data is made dirty, so that a clean
+// filter would have to run.  No view runs any of them; plain git commands
+// in the same repositories do, so the settings are live.
 TEST_F(Git, RepositoryStartsNoProgram) {
-  std::string marks = dir + "/marks", script = dir + "/mark.sh";
-  scratch::make_dir(marks);
-  scratch::write(script, "touch \"" + marks + "/$1\"; cat\n");
-  scratch::write(repo + "/.gitattributes", "* diff=evil filter=evil\n");
-  std::string sh = "sh " + script + " ";
-  const std::vector<std::pair<std::string, std::string> > settings = {
-    {"core.pager", "pager"}, {"diff.external", "external"}, {"core.fsmonitor", "fsmonitor"},
-    {"diff.evil.textconv", "textconv"}, {"diff.evil.command", "command"},
-    {"filter.evil.clean", "clean"}, {"filter.evil.smudge", "smudge"},
-    {"filter.evil.process", "process"}, {"pager.ls-tree", "lstreepager"},
-    {"pager.ls-files", "lsfilespager"}, {"pager.cat-file", "catfilepager"}};
-  for (const auto &s : settings) git({"config", s.first, sh + s.second});
+  std::string marker = dir + "/ran", script = dir + "/mark.sh", hooks = dir + "/hooks";
+  scratch::write(script, "echo \"$1\" >>\"" + marker + "\"; cat\n");
+  auto program = [&](const std::string &name) { return "sh " + script + " " + name; };
+  scratch::make_dir(hooks);
+  for (const char *h : {"applypatch-msg", "pre-applypatch", "post-applypatch", "pre-commit",
+                        "pre-merge-commit", "prepare-commit-msg", "commit-msg", "post-commit",
+                        "pre-rebase", "post-checkout", "post-merge", "pre-push", "pre-receive",
+                        "update", "proc-receive", "post-receive", "post-update",
+                        "reference-transaction", "push-to-checkout", "pre-auto-gc",
+                        "post-rewrite", "sendemail-validate", "fsmonitor-watchman",
+                        "p4-changelist", "p4-prepare-changelist", "p4-post-changelist",
+                        "p4-pre-submit", "post-index-change"}) {
+    scratch::write(hooks + "/" + h, "#!/bin/sh\nexec " + program(std::string("hook-") + h) + "\n");
+    ASSERT_EQ(chmod((hooks + "/" + h).c_str(), 0755), 0);
+  }
+  scratch::write(repo + "/.gitattributes", "* diff=evil merge=evil filter=evil\n"
+                 "src/keep filter=x=y\nsrc/main.c filter=a.b\nsrc/sub/deep filter==x\n"
+                 "src/sub2/x filter=x=y.z=w\n");
+  std::vector<std::string> keys = {
+    "core.pager", "diff.external", "core.fsmonitor", "core.sshCommand", "core.gitProxy",
+    "core.askPass", "core.editor", "core.alternateRefsCommand", "sequence.editor",
+    "credential.helper", "uploadpack.packObjectsHook", "gpg.program", "gpg.ssh.program",
+    "gpg.x509.program", "gpg.ssh.defaultKeyCommand", "sendemail.tocmd", "sendemail.ccCmd",
+    "diff.evil.textconv", "diff.evil.command", "merge.evil.driver", "filter.evil.process",
+    "difftool.evil.cmd", "mergetool.evil.cmd", "browser.evil.cmd", "man.evil.cmd",
+    "guitool.evil.cmd", "remote.up.uploadpack", "remote.up.receivepack"};
+  for (const char *f : {"x=y", "a.b", "=x", "x=y.z=w"})
+    for (const char *k : {"clean", "smudge"}) keys.push_back(std::string("filter.") + f + "." + k);
+  for (const char *cmd : {"ls-tree", "ls-files", "cat-file", "diff-index", "hash-object",
+                          "rev-parse", "config", "diff", "status"})
+    keys.push_back(std::string("pager.") + cmd);
+  // A partial clone lacks the blobs and would fetch them from its promisor
+  // remotes: over ssh, from a local repository, by a command.
+  std::string clone = dir + "/clone";
+  git({"config", "uploadpack.allowfilter", "true"});
+  run({"git", "clone", "-q", "--filter=blob:none", "file://" + repo, clone}, dir);
+  std::vector<std::pair<std::string, std::string> > settings = {
+    {"diff.tool", "evil"}, {"merge.tool", "evil"}, {"core.hooksPath", hooks},
+    {"remote.up.url", repo}, {"remote.up.promisor", "true"}, {"remote.origin.url", "ssh://h/r"},
+    {"remote.cmd.url", "ext::" + program("ext")}, {"remote.cmd.promisor", "true"},
+    {"protocol.allow", "always"}};
+  for (const std::string &k : keys) settings.push_back({k, program(k)});
+  for (const std::string &r : {repo, clone})
+    for (const auto &kv : settings) run({"git", "-C", r, "config", kv.first, kv.second}, dir);
+  scratch::write(clone + "/.gitattributes", "* diff=evil filter=evil\nsrc/keep filter=x=y\n");
   env.set("GIT_PAGER", nullptr);
   env.set("PAGER", nullptr);
-  scratch::write(src + "/keep", "changed\n");  // stat-dirty, for a clean filter
+  scratch::write(src + "/keep", "changed\n");
+  for (const std::string &r : {repo, clone})
+    for (const std::string &f : split(output({"git", "-C", r, "ls-files", "-z"}), '\0'))
+      scratch::run({"touch", "-d", "@1000000000", r + "/" + f});
+  unlink(marker.c_str());  // what that ls-files ran
   for (const char *rev : {":", ":HEAD~1"}) {
-    load(src, rev);
-    load(src + "/keep", rev);
-    load(src + "/main.c", rev);
+    for (const std::string &path : {repo, src, src + "/sub", src + "/keep", src + "/main.c",
+                                    src + "/sub/deep", clone, clone + "/src"}) {
+      SCOPED_TRACE(path + " " + rev);
+      EXPECT_EQ(view.load(path.c_str(), rev), 1);
+      EXPECT_NE(access(marker.c_str(), F_OK), 0) << output({"cat", marker});
+      unlink(marker.c_str());
+    }
   }
-  std::vector<std::string> found;
-  for (const auto &s : settings)
-    if (access((marks + "/" + s.second).c_str(), F_OK) == 0) found.push_back(s.second);
-  EXPECT_EQ(found, std::vector<std::string>{});
-  scratch::run({"git", "-C", repo, "diff", "--", "src/keep"});
-  scratch::run({"git", "-C", repo, "diff", "--no-ext-diff", "--", "src/keep"});
+  // A file as of a revision whose blob the partial clone lacks cannot be
+  // shown without a fetch.
+  EXPECT_EQ(view.load((clone + "/src/main.c").c_str(), ":HEAD~1"), 0);
+  EXPECT_NE(access(marker.c_str(), F_OK), 0) << output({"cat", marker});
+  ASSERT_EQ(hooks::alerts.size(), 1u);
+  EXPECT_NE(hooks::alerts[0].find("could not fetch"), std::string::npos) << hooks::alerts[0];
+  hooks::alerts.clear();
+  // git itself runs them.  (A process filter stands in for the evil clean
+  // and smudge; without a terminal there is no pager.)
   scratch::run({"git", "-C", repo, "status"});
-  for (const auto &s : settings)
-    if (access((marks + "/" + s.second).c_str(), F_OK) == 0) found.push_back(s.second);
-  // (A process filter stands in for clean and smudge; without a terminal
-  // there is no pager.)
-  EXPECT_EQ(found, (std::vector<std::string>{"fsmonitor", "textconv", "command", "process"}));
+  scratch::run({"git", "-C", repo, "diff", "--", "src/keep"});
+  scratch::run({"git", "-C", repo, "diff", "--no-ext-diff", "--", "src/keep", "src/main.c"});
+  // (A transport that echoes its input waits for git as git waits for it.)
+  scratch::run({"sh", "-c", "for r in origin up cmd; do timeout 2 git fetch -q $r & done; wait"},
+               clone);
+  std::set<std::string> ran;
+  for (const std::string &name : split(output({"cat", marker}), '\n')) ran.insert(name);
+  for (const char *name : {"core.fsmonitor", "diff.evil.textconv", "diff.evil.command",
+                           "filter.evil.process", "filter.x=y.clean", "filter.a.b.clean",
+                           "hook-post-index-change", "core.sshCommand", "remote.up.uploadpack",
+                           "ext"})
+    EXPECT_EQ(ran.count(name), 1u) << name;
 }
 
 // A partial clone lacks its blobs and would fetch them from its remote,
