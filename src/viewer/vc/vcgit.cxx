@@ -93,8 +93,9 @@ vcrun::Command command(const std::string &dir, std::initializer_list<std::string
   vcrun::Command c;
   c.argv = {"git", "--no-pager", "--literal-pathspecs", "-C", dir};
   c.argv.insert(c.argv.end(), args);
+  // No optional lock either: git status writes nothing to the index then.
   c.setup.env = {"GIT_PAGER=cat", "PAGER=cat", "GIT_ALLOW_PROTOCOL=", "GIT_NO_LAZY_FETCH=1",
-                 "GIT_DISCOVERY_ACROSS_FILESYSTEM=1"};
+                 "GIT_DISCOVERY_ACROSS_FILESYSTEM=1", "GIT_OPTIONAL_LOCKS=0"};
   c.setup.env.insert(c.setup.env.end(), std::begin(kElsewhere), std::end(kElsewhere));
   Settings all = {{"core.fsmonitor", "false"}, {"color.ui", "never"}};
   all.insert(all.end(), settings.begin(), settings.end());

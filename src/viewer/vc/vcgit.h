@@ -21,7 +21,8 @@ struct Setting {
 typedef std::vector<Setting> Settings;
 
 // git with args in directory dir: no pager, no colour, no fsmonitor, no
-// fetch from a remote, literal paths, our locale, and the settings given.
+// fetch from a remote, no write to the index, literal paths, our locale,
+// and the settings given.
 // Settings go in git's environment, where a key is taken whole whatever
 // it holds ("filter.x=y.clean" is one key, as "-c" could not say).
 vcrun::Command command(const std::string &dir, std::initializer_list<std::string> args,
@@ -47,7 +48,9 @@ bool file_diff(const char *path, const std::string &rev, std::string *out, vc::F
 // The entries of the working directory dir that changed since rev (empty:
 // as above), appended to *c: the added ones, the modified ones, the deleted
 // ones, each in name order.  The index's stat data decides which files
-// need to be read; no filter of the repository runs.  False after an alert.
+// need to be read, and git compares them as git status does; no filter of
+// the repository runs, and nothing but a regular file is read.  False
+// after an alert.
 bool changes(const char *dir, const std::string &rev, vc::Changes *c);
 
 } // namespace vcgit

@@ -2,7 +2,8 @@
 // git's directory view: what git status (or git diff against another
 // revision, with the untracked files) reports below a directory, asked of
 // the index and its stat data, so that only files whose stat data moved are
-// read.  The repository's filters are switched off for the run.
+// read, and those as git status reads them.  The repository's filters are
+// switched off for the run.
 #include "viewer/vc/vcgit.h"
 
 #include <limits.h>
@@ -91,31 +92,63 @@ bool index_changes(const Git &g, const std::string &base, bool cached, std::vect
   return true;
 }
 
-// The entries whose stat data moved: the working file's bytes decide, as
-// git would hash them, against what base holds.
-struct Dirty {
-  std::vector<const Raw *> files, links;
-};
+// What git args writes with paths as its operands, run as often as the
+// length of a command line asks.
+bool with_paths(const Git &g, std::initializer_list<std::string> args,
+                const std::vector<std::string> &paths, std::string *out) {
+  const size_t kArgBytes = 64 * 1024;
+  for (size_t i = 0; i < paths.size();) {
+    vcrun::Command c = g.command(args);
+    c.argv.push_back("--");
+    for (size_t bytes = 0; i < paths.size() && bytes < kArgBytes; i++) {
+      c.argv.push_back(paths[i]);
+      bytes += paths[i].size() + 1;
+    }
+    if (!vcrun::capture(c, out)) return false;
+  }
+  return true;
+}
 
+// The paths whose working file differs from the index, asked of git status
+// itself: it reads a file whose stat data moved through the index's own
+// rules (its line endings, a link's text), and none that is no longer a
+// regular file.  It names paths from the top of the working tree.  Many
+// paths are asked as the directory whole, which costs git less than
+// matching each entry against all of them.
+bool modified(const Git &g, const std::vector<std::string> &paths, std::set<std::string> *m) {
+  const size_t kMany = 256;
+  std::string prefix, out;
+  if (!vcrun::capture(g.command({"rev-parse", "--show-prefix"}), &prefix)) return false;
+  while (!prefix.empty() && prefix.back() == '\n') prefix.pop_back();
+  std::initializer_list<std::string> status = {"status", "--porcelain", "-z", "--no-renames",
+                                               "--untracked-files=no", "--ignore-submodules=all"};
+  vcrun::Command whole = g.command(status);
+  whole.argv.insert(whole.argv.end(), {"--", "."});
+  bool ok = paths.size() > kMany ? vcrun::capture(whole, &out) : with_paths(g, status, paths, &out);
+  // "XY PATH": Y says how the working file stands against the index.
+  for (const std::string &r : records(out))
+    if (r.size() > 3 + prefix.size() && r[2] == ' ' && r[1] != ' ' && r.compare(0, 2, "##") != 0 &&
+        r.compare(3, prefix.size(), prefix) == 0)
+      m->insert(r.substr(3 + prefix.size()));
+  return ok;
+}
+
+// The working files, hashed as git would store them, against base's blobs.
+// (hash-object converts line endings without asking the index whether the
+// blob holds CRLF already; only a path staged and changed again, viewed
+// against another revision than HEAD, comes here.)
 bool hash_files(const Git &g, const std::vector<const Raw *> &files,
                 std::set<std::string> *changed) {
-  const size_t kArgBytes = 64 * 1024;
-  for (size_t i = 0; i < files.size();) {
-    vcrun::Command c = g.command({"hash-object", "--"});
-    size_t first = i, bytes = 0;
-    for (; i < files.size() && bytes < kArgBytes; i++) {
-      c.argv.push_back(files[i]->path);
-      bytes += files[i]->path.size() + 1;
-    }
-    std::string out;
-    if (!vcrun::capture(c, &out)) return false;
-    size_t pos = 0;
-    for (size_t k = first; k < i; k++) {
-      size_t end = out.find('\n', pos);
-      if (end == std::string::npos) end = out.size();
-      if (out.compare(pos, end - pos, files[k]->old_oid) != 0) changed->insert(files[k]->path);
-      pos = end + 1;
-    }
+  std::vector<std::string> paths;
+  for (const Raw *r : files) paths.push_back(r->path);
+  std::string out;
+  if (!with_paths(g, {"hash-object"}, paths, &out)) return false;
+  size_t pos = 0;
+  for (const Raw *r : files) {
+    size_t end = out.find('\n', pos);
+    if (end == std::string::npos) end = out.size();
+    if (out.compare(pos, end - pos, r->old_oid) != 0) changed->insert(r->path);
+    pos = end + 1;
   }
   return true;
 }
@@ -132,18 +165,50 @@ bool compare_links(const Git &g, const std::vector<const Raw *> &links,
   return true;
 }
 
-// The paths of v that differ from base in the working tree.
-bool working_changes(const Git &g, const std::vector<Raw> &v, std::set<std::string> *changed) {
-  Dirty d;
-  for (const Raw &r : v) {
-    bool stat_dirty = r.status == 'M' && zero_oid(r.new_oid) && r.old_mode == r.new_mode;
-    // A file that cannot be read would fail the whole hashing.
-    bool unreadable = access((g.dir + "/" + r.path).c_str(), R_OK) != 0;
-    if (!stat_dirty || r.new_mode == "160000" || unreadable) changed->insert(r.path);
-    else if (r.new_mode == "120000") d.links.push_back(&r);
-    else d.files.push_back(&r);
+// Paths that differ from the index in the working tree and from base in
+// the index: only their bytes can tell whether the working file is as base
+// has it.
+bool compare_with_base(const Git &g, const std::vector<const Raw *> &v,
+                       std::set<std::string> *changed) {
+  std::vector<const Raw *> files, links;
+  for (const Raw *r : v) {
+    struct stat st;
+    std::string p = g.dir + "/" + r->path;
+    bool there = lstat(p.c_str(), &st) == 0;
+    if (there && S_ISLNK(st.st_mode) && r->old_mode == "120000") links.push_back(r);
+    else if (there && S_ISREG(st.st_mode) && access(p.c_str(), R_OK) == 0) files.push_back(r);
+    else changed->insert(r->path);
   }
-  return hash_files(g, d.files, changed) && compare_links(g, d.links, changed);
+  return hash_files(g, files, changed) && compare_links(g, links, changed);
+}
+
+// The paths of v that differ from base in the working tree.  A path whose
+// stat data alone moved is compared with the index by git; the index, with
+// staged naming what differs from base there, tells the rest.
+bool working_changes(const Git &g, const std::vector<Raw> &v, const std::set<std::string> &staged,
+                     std::set<std::string> *changed) {
+  std::vector<const Raw *> dirty;
+  std::vector<std::string> paths;
+  for (const Raw &r : v) {
+    bool stat_dirty = r.status == 'M' && zero_oid(r.new_oid) && r.old_mode == r.new_mode &&
+                      r.new_mode != "160000";
+    if (!stat_dirty) {
+      changed->insert(r.path);
+      continue;
+    }
+    dirty.push_back(&r);
+    paths.push_back(r.path);
+  }
+  if (dirty.empty()) return true;
+  std::set<std::string> m;
+  if (!modified(g, paths, &m)) return false;
+  std::vector<const Raw *> unsure;
+  for (const Raw *r : dirty) {
+    bool work = m.count(r->path) > 0, index = staged.count(r->path) > 0;
+    if (work && index) unsure.push_back(r);
+    else if (work || index) changed->insert(r->path);
+  }
+  return compare_with_base(g, unsure, changed);
 }
 
 // Untracked files and directories, ignored ones left out, as status shows them.
@@ -216,10 +281,11 @@ bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
   bool head = base == "HEAD";
   if (base.empty() && !empty_tree(g, &base)) return false;
   std::vector<Raw> work, cached;
-  std::set<std::string> changed, old;
-  if (!index_changes(g, base, false, &work) || !working_changes(g, work, &changed)) return false;
-  if (head && !index_changes(g, base, true, &cached)) return false;
-  for (const Raw &r : cached) changed.insert(r.path);
+  if (!index_changes(g, base, false, &work) || !index_changes(g, base, true, &cached)) return false;
+  std::set<std::string> changed, old, staged;
+  for (const Raw &r : cached) staged.insert(r.path);
+  if (!working_changes(g, work, staged, &changed)) return false;
+  if (head) changed.insert(staged.begin(), staged.end());
   if (!untracked(g, &changed) || !dirty_submodules(g, &changed)) return false;
   if (!base_entries(g, base, &old)) return false;
   classify(g, changed, old, c);

@@ -160,6 +160,10 @@ public:
   void put(const std::string &name, const std::string &text) {
     scratch::write(repo + "/" + name, text);
   }
+  // The file's stat data moved far from what the index holds, its bytes kept.
+  void touch(const std::string &name) {
+    run({"touch", "-d", "@1000000000", repo + "/" + name}, dir);
+  }
   void make() {
     repo = dir + "/r";
     run({"git", "init", "-q", repo}, dir);
@@ -261,6 +265,27 @@ const std::vector<GitCase> kGitCases = {
      t.git({"commit", "-q", "-m", "three"});
      t.put("u", "u\n");
    }, "", "HEAD~2", "keep:D late:A mod:M u:A "},
+  {"a tracked file replaced by a FIFO: marked, never read", [](GitCases &t) {
+     unlink((t.repo + "/keep").c_str());
+     ASSERT_EQ(mkfifo((t.repo + "/keep").c_str(), 0644), 0);
+   }, "", "", "keep:M "},
+  {"CRLF that the blob holds, text=auto, the stat data moved", [](GitCases &t) {
+     t.put("crlf", "a\r\nb\r\n");
+     t.git({"add", "crlf"});
+     t.git({"commit", "-q", "-m", "crlf"});
+     t.put(".gitattributes", "* text=auto\n");
+     t.git({"add", ".gitattributes"});
+     t.git({"commit", "-q", "-m", "attributes"});
+     t.touch("crlf");
+   }, "", "", ""},
+  {"CRLF that the blob holds, core.autocrlf, the stat data moved", [](GitCases &t) {
+     t.put("crlf", "a\r\nb\r\n");
+     t.git({"add", "crlf"});
+     t.git({"commit", "-q", "-m", "crlf"});
+     t.git({"config", "core.autocrlf", "true"});
+     t.touch("crlf");
+     t.touch("keep");
+   }, "", "", ""},
   {"below the root, names like options and beyond ASCII", [](GitCases &t) {
      scratch::make_dir(t.repo + "/d/-x");
      t.put("d/-x/f", "f\n");
