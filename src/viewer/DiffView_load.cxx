@@ -109,10 +109,10 @@ void choose_pair(const char *path, const char *path2, const std::vector<std::str
 // A working copy of cvs, subversion or git against a revision, the working
 // copy itself as the second input; false when none holds path.
 bool choose_vc(const char *path, const char *rev, Plan *plan) {
-  plan->directory = is_dir(path);
-  if (!plan->vc.choose(path, rev, plan->directory)) return false;
+  bool found = plan->vc.choose(path, rev);
+  plan->directory = plan->vc.directory();
   plan->second = path;
-  return true;
+  return found;
 }
 
 // The first operand of the command that must not be read, or null.
@@ -410,10 +410,11 @@ int load_file(DiffView &v, platform::Reader *diff, const char *const argv[],
   return 1;
 }
 
-// Directory mode: the whole listing of dir first, then the diff stream.
+// Directory mode: the whole listing of dir first, then the diff stream.  A
+// directory that is gone has no listing.
 int load_directory(DiffView &v, platform::Reader *diff, const char *const argv[],
-                   const char *path, const char *dir) {
-  int err = v.list_entries(dir);
+                   const char *path, const char *dir, bool gone) {
+  int err = gone ? 0 : v.list_entries(dir);
   if (err) {
     platform::finish_reader(diff);
     v.clear();
@@ -473,7 +474,7 @@ int DiffView::load(const char *path, const char *path2) {
     left = plan.vc.chosen() ? vc::left_stream(plan.vc.side())
                             : platform::open_regular(plan.first, kReadBuffer, &why);
   }
-  int ok = directory_ ? load_directory(*this, &diff, plan.argv, path, plan.second)
+  int ok = directory_ ? load_directory(*this, &diff, plan.argv, path, plan.second, plan.vc.gone())
                       : load_file(*this, &diff, plan.argv, plan.second, plan.vc.side(), left);
   if (!ok) return 0;
   mark_changes(*this, plan.vc.changes());

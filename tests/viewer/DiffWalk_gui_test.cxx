@@ -3,7 +3,7 @@
 // click that open a row in the same window, the keys that go back with the
 // first visible row and the selection kept, the titles on the way, entries
 // on one side only, rows that open nothing, entries gone since they were
-// listed, and a version-control view walked down.
+// listed, and a version-control view walked down, into what is gone too.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
@@ -258,6 +258,20 @@ TEST_F(Walk, AVersionControlViewOpensEntriesAgainstTheSameRevision) {
   EXPECT_TRUE(hooks::alerts.empty());
   EXPECT_STREQ(win->label(), "repo/top -vs- :/top");
   EXPECT_EQ(rows(), (Rows{"t$|~|*"}));
+  // A directory deleted since opens as the revision's, every entry on the
+  // left, and so do its files.
+  scratch::remove_tree(repo + "/sub");
+  press(FL_Up, FL_ALT);
+  select("sub");
+  EXPECT_EQ(rows()[view()->select_start()], "sub|~|*");
+  press(FL_Enter);
+  EXPECT_STREQ(win->label(), "repo/sub -vs- :/sub");
+  EXPECT_EQ(rows(), (Rows{"f|~|*"}));
+  select("f");
+  press(FL_Enter);
+  EXPECT_STREQ(win->label(), "repo/sub/f -vs- :/sub/f");
+  EXPECT_EQ(rows(), (Rows{"one$|~|*"}));
+  EXPECT_TRUE(hooks::alerts.empty()) << hooks::alerts[0];
 }
 
 } // namespace

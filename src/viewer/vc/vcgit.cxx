@@ -5,8 +5,8 @@
 // The file view; the directory view is in vcgitstatus.cxx.
 #include "viewer/vc/vcgit.h"
 
-#include "platform/dirlist.h"
 #include "search/diffcommand.h"
+#include "viewer/vc/vcwhere.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -42,13 +42,6 @@ bool parse_entry(const std::string &rec, Entry *e) {
   e->mode = mode, e->type = type, e->oid = oid;
   if (strcmp(size, "-") != 0) e->size = atoll(size);
   return true;
-}
-
-// The directory part of a path: "." for a bare name.
-std::string dir_of(const char *path) {
-  const char *slash = strrchr(path, '/');
-  if (!slash) return ".";
-  return slash == path ? "/" : std::string(path, slash - path);
 }
 
 } // namespace
@@ -109,17 +102,28 @@ vcrun::Command command(const std::string &dir, std::initializer_list<std::string
   return c;
 }
 
+std::string object_type(const std::string &dir, const std::string &path, const std::string &rev) {
+  std::string out;
+  Entry e;
+  vcrun::Command ls = command(dir, {"ls-tree", "-z", "--end-of-options", rev.empty() ? "HEAD" : rev,
+                                    "--", "./" + path});
+  if (!vcrun::ask(ls, &out)) return "";
+  for (const std::string &rec : records(out))
+    if (parse_entry(rec, &e) && e.path == path) return e.type;
+  return "";
+}
+
 // --- the file view -----------------------------------------------------------
 
 namespace {
 
-// path's entry as of rev: false after an alert; e->oid stays empty when rev
-// has no blob there (nothing, or a submodule).
-bool entry_of(const char *path, const std::string &rev, Entry *e) {
+// w's entry as of rev: false after an alert; e->oid stays empty when rev
+// has no blob there (nothing, a directory, or a submodule).
+bool entry_of(const vcwhere::Above &w, const std::string &rev, Entry *e) {
   if (rev.empty()) return true;
   std::string out;
-  vcrun::Command ls = command(dir_of(path), {"ls-tree", "-z", "--end-of-options", rev, "--",
-                                              std::string("./") + platform::base_name(path)});
+  vcrun::Command ls = command(w.dir, {"ls-tree", "-z", "--end-of-options", rev, "--",
+                                      "./" + w.rest});
   if (!vcrun::capture(ls, &out)) return false;
   std::vector<std::string> recs = records(out);
   Entry found;
@@ -128,7 +132,7 @@ bool entry_of(const char *path, const std::string &rev, Entry *e) {
   // A blob that a partial clone lacks would be fetched, which is refused:
   // say so here rather than show every line as added.
   std::string ignored;
-  return vcrun::capture(command(dir_of(path), {"cat-file", "-e", e->oid}), &ignored);
+  return vcrun::capture(command(w.dir, {"cat-file", "-e", e->oid}), &ignored);
 }
 
 // The working file as git records it: its mode, "" when it is gone.
@@ -141,8 +145,8 @@ std::string work_mode(const struct stat &st, bool present) {
 
 // Whether the executable bit counts in path's repository: core.fileMode,
 // true unless it says false.
-bool mode_counts(const char *path) {
-  vcrun::Command c = command(dir_of(path), {"config", "--type=bool", "--get", "core.fileMode"});
+bool mode_counts(const std::string &dir) {
+  vcrun::Command c = command(dir, {"config", "--type=bool", "--get", "core.fileMode"});
   c.accept = 1;  // not set
   std::string out;
   return !vcrun::capture(c, &out) || out != "false\n";
@@ -184,15 +188,16 @@ std::string whole_diff(const std::string &left, const std::string &right) {
 }
 
 // The text of the blob oid, "" for none.
-bool blob_text(const char *path, const std::string &oid, std::string *text) {
+bool blob_text(const std::string &dir, const std::string &oid, std::string *text) {
   if (oid.empty()) return true;
-  return vcrun::capture(command(dir_of(path), {"cat-file", "blob", oid}), text);
+  return vcrun::capture(command(dir, {"cat-file", "blob", oid}), text);
 }
 
 // A working symbolic link: its text beside the revision's, as git stores both.
-bool link_diff(const char *path, const Entry &e, std::string *out, vc::FileSide *side) {
+bool link_diff(const char *path, const std::string &dir, const Entry &e, std::string *out,
+               vc::FileSide *side) {
   std::string left;
-  if (!blob_text(path, e.oid, &left)) return false;
+  if (!blob_text(dir, e.oid, &left)) return false;
   std::vector<char> buf(PATH_MAX + 1);
   ssize_t n = readlink(path, buf.data(), buf.size());
   if (n < 0) n = 0;
@@ -206,14 +211,15 @@ bool link_diff(const char *path, const Entry &e, std::string *out, vc::FileSide 
 
 bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side,
                const std::vector<std::string> &options) {
+  vcwhere::Above w = vcwhere::above(path);
   std::string since;
   Entry e;
-  if (!resolve(dir_of(path), rev, &since) || !entry_of(path, since, &e)) return false;
+  if (!resolve(w.dir, rev, &since) || !entry_of(w, since, &e)) return false;
   struct stat st;
   bool present = lstat(path, &st) == 0;
   std::string mode = work_mode(st, present);
-  if (mode == "120000") return link_diff(path, e, out, side);
-  if (!e.mode.empty() && !mode.empty() && e.mode != mode && mode_counts(path))
+  if (mode == "120000") return link_diff(path, w.dir, e, out, side);
+  if (!e.mode.empty() && !mode.empty() && e.mode != mode && mode_counts(w.dir))
     side->note = " (mode " + e.mode + " -> " + mode + ")";
   bool gone = !present && !e.oid.empty();
   if (gone) side->in_memory = true;  // every line removed, beside nothing
@@ -225,7 +231,7 @@ bool file_diff(const char *path, const std::string &rev, std::string *out, vc::F
   if (e.oid.empty()) return vcrun::capture(diff, out);
   // The blob whole, its command judged, then handed to diff as its input.
   std::string blob;
-  if (!blob_text(path, e.oid, &blob)) return false;
+  if (!blob_text(w.dir, e.oid, &blob)) return false;
   if (side->has_left) side->left = blob;
   return vcrun::capture_fed(diff, blob, out);
 }

@@ -28,6 +28,10 @@ typedef std::vector<Setting> Settings;
 vcrun::Command command(const std::string &dir, std::initializer_list<std::string> args,
                        const Settings &settings = {});
 
+// What rev holds at path, a path below the directory dir: "tree", "blob",
+// "commit", or "" for nothing there (and for any failure: no alert).
+std::string object_type(const std::string &dir, const std::string &path, const std::string &rev);
+
 // The NUL-separated records of a -z output.
 std::vector<std::string> records(const std::string &out);
 
@@ -37,7 +41,8 @@ bool resolve(const std::string &dir, const std::string &rev, std::string *out);
 
 // The unified diff of the working file path against the file as of rev
 // (every line added when rev lacks it, every line removed when the working
-// file is gone), in *out, and what is shown beside it in *side.  An empty
+// file is gone, also with the directories above it), in *out, and what is
+// shown beside it in *side.  An empty
 // rev is HEAD, or nothing at all before the first commit.  False after an
 // alert.
 // With diff's options diff takes them, and *side keeps the file's text as
@@ -49,7 +54,9 @@ bool file_diff(const char *path, const std::string &rev, std::string *out, vc::F
 // as above), appended to *c: the added ones, the modified ones, the deleted
 // ones, each in name order.  The index's stat data decides which files
 // need to be read, and git compares them as git status does; no filter of
-// the repository runs, and nothing but a regular file is read.  False
+// the repository runs, and nothing but a regular file is read.  Inside a
+// directory that git does not track every entry is added but the ignored;
+// a directory that is gone holds rev's entries there, each deleted.  False
 // after an alert.
 bool changes(const char *dir, const std::string &rev, vc::Changes *c);
 

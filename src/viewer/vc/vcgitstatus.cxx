@@ -6,6 +6,9 @@
 // switched off for the run.
 #include "viewer/vc/vcgit.h"
 
+#include "platform/dirlist.h"
+#include "viewer/vc/vcwhere.h"
+
 #include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -211,25 +214,43 @@ bool working_changes(const Git &g, const std::vector<Raw> &v, const std::set<std
   return compare_with_base(g, unsure, changed);
 }
 
-// Untracked files and directories, ignored ones left out, as status shows them.
-bool untracked(const Git &g, std::set<std::string> *changed) {
+// Untracked files and directories, ignored ones left out, as status shows
+// them; with collapse false each file on its own, as inside a directory
+// that git does not track at all.
+bool untracked(const Git &g, bool collapse, std::set<std::string> *changed) {
   std::string out;
-  vcrun::Command c = g.command({"ls-files", "-z", "--others", "--exclude-standard", "--directory",
-                                "--no-empty-directory", "--", "."});
+  vcrun::Command c = g.command({"ls-files", "-z", "--others", "--exclude-standard"});
+  if (collapse) c.argv.insert(c.argv.end(), {"--directory", "--no-empty-directory"});
+  c.argv.insert(c.argv.end(), {"--", "."});
   if (!vcrun::capture(c, &out)) return false;
   for (const std::string &p : records(out))
     if (!p.empty()) changed->insert(p);
   return true;
 }
 
-// Submodules checked out below the directory that hold changes of their own.
-bool dirty_submodules(const Git &g, std::set<std::string> *changed) {
+// The index's entries below the directory: whether there are any, and the
+// submodules among them.
+struct Tracked {
+  bool any = false;
+  std::vector<std::string> submodules;
+};
+
+bool index_entries(const Git &g, Tracked *t) {
   std::string out;
   if (!vcrun::capture(g.command({"ls-files", "-z", "--stage", "--", "."}), &out)) return false;
   for (const std::string &rec : records(out)) {
     size_t tab = rec.find('\t');
-    if (rec.compare(0, 7, "160000 ") != 0 || tab == std::string::npos) continue;
-    std::string path = rec.substr(tab + 1), sub = g.dir + "/" + path;
+    if (tab == std::string::npos) continue;
+    t->any = true;
+    if (rec.compare(0, 7, "160000 ") == 0) t->submodules.push_back(rec.substr(tab + 1));
+  }
+  return true;
+}
+
+// Submodules checked out below the directory that hold changes of their own.
+bool dirty_submodules(const Git &g, const Tracked &t, std::set<std::string> *changed) {
+  for (const std::string &path : t.submodules) {
+    std::string sub = g.dir + "/" + path;
     if (!exists(sub + "/.git")) continue;  // not initialised
     vc::Changes inside;
     if (!vcgit::changes(sub.c_str(), "", &inside)) return false;
@@ -238,14 +259,17 @@ bool dirty_submodules(const Git &g, std::set<std::string> *changed) {
   return true;
 }
 
-// The entries of base in the directory itself.
-bool base_entries(const Git &g, const std::string &base, std::set<std::string> *names) {
+// The entries of base below prefix ("" for the directory itself, else
+// ending in '/'), by name.
+bool base_entries(const Git &g, const std::string &base, const std::string &prefix,
+                  std::set<std::string> *names) {
+  vcrun::Command c = g.command({"ls-tree", "-z", "--name-only", "--end-of-options", base, "--",
+                                prefix.empty() ? "." : "./" + prefix});
   std::string out;
-  if (!vcrun::capture(g.command({"ls-tree", "-z", "--name-only", "--end-of-options", base, "--",
-                                 "."}), &out))
-    return false;
+  if (!vcrun::capture(c, &out)) return false;
   for (const std::string &n : records(out))
-    if (!n.empty()) names->insert(n);
+    if (n.size() > prefix.size() && n.compare(0, prefix.size(), prefix) == 0)
+      names->insert(n.substr(prefix.size()));
   return true;
 }
 
@@ -272,9 +296,23 @@ void classify(const Git &g, const std::set<std::string> &paths, const std::set<s
       if (t.second == kind) c->push_back({t.first, kind});
 }
 
+// A directory that is gone from the working tree: what rev holds there,
+// every entry deleted.
+bool gone_changes(const char *dir, const std::string &rev, vc::Changes *c) {
+  vcwhere::Above w = vcwhere::above(dir);
+  Git g{w.dir, {}};
+  std::string base;
+  if (!resolve(g.dir, rev, &base)) return false;
+  std::set<std::string> names;
+  if (!base.empty() && !base_entries(g, base, w.rest + "/", &names)) return false;
+  for (const std::string &n : names) c->push_back({n, vc::DELETED});
+  return true;
+}
+
 } // namespace
 
 bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
+  if (platform::path_kind(dir) != platform::KIND_DIR) return gone_changes(dir, rev, c);
   Git g{dir, {}};
   std::string base;
   if (!filters_off(&g) || !resolve(g.dir, rev, &base)) return false;
@@ -282,12 +320,14 @@ bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
   if (base.empty() && !empty_tree(g, &base)) return false;
   std::vector<Raw> work, cached;
   if (!index_changes(g, base, false, &work) || !index_changes(g, base, true, &cached)) return false;
+  Tracked tracked;
   std::set<std::string> changed, old, staged;
+  if (!index_entries(g, &tracked) || !base_entries(g, base, "", &old)) return false;
   for (const Raw &r : cached) staged.insert(r.path);
   if (!working_changes(g, work, staged, &changed)) return false;
   if (head) changed.insert(staged.begin(), staged.end());
-  if (!untracked(g, &changed) || !dirty_submodules(g, &changed)) return false;
-  if (!base_entries(g, base, &old)) return false;
+  bool own = tracked.any || !old.empty();  // git tracks something here
+  if (!untracked(g, own, &changed) || !dirty_submodules(g, tracked, &changed)) return false;
   classify(g, changed, old, c);
   return true;
 }

@@ -56,7 +56,7 @@ Place find(const char *path, bool directory) {
   else if (exists(dir + ".svn")) p.system = SVN;
   if (p.system != NONE) return p;
   p.beside = false;
-  p.system = walk_up(dir);
+  p.system = walk_up(directory ? dir : vcwhere::above(path).dir);
   return p;
 }
 
@@ -80,14 +80,23 @@ void Job::choose_cvs() {
   command_.accept = 1;  // cvs diff found differences
 }
 
-bool Job::choose(const char *path, const char *rev, bool directory) {
+bool Job::gone_directory() const {
+  vcwhere::Above w = vcwhere::above(path_.c_str());
+  if (place_.system == GIT) return vcgit::object_type(w.dir, w.rest, rev_) == "tree";
+  if (place_.system == SVN) return vcsvn::node_kind(path_.c_str()) == "dir";
+  return false;
+}
+
+bool Job::choose(const char *path, const char *rev) {
   path_ = path;
   rev_ = rev ? rev : "";
-  directory_ = directory;
-  place_ = find(path, directory);
+  kind_ = vcwhere::kind(path);
+  directory_ = kind_ == vcwhere::DIRECTORY;
+  place_ = find(path, directory_);
+  if (kind_ == vcwhere::GONE) directory_ = gone_directory();
   if (place_.system != CVS) return chosen();  // git's and svn's commands are their own
   choose_cvs();
-  if (!command_.setup.dir) command_.argv.insert(command_.argv.end(), {"--", path_});
+  command_.argv.insert(command_.argv.end(), {"--", path_});
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "viewer/vc/vcchanges.h"
 #include "viewer/vc/vcrun.h"
+#include "viewer/vc/vcwhere.h"
 
 namespace vc {
 
@@ -18,8 +19,9 @@ enum System { NONE, CVS, SVN, GIT };
 
 // Where a working copy was found: beside the path (a CVS or .svn directory
 // next to the file, or inside the directory), or by the walk up from there
-// to the nearest directory holding ".svn" or ".git".  Where one directory
-// holds both, ".svn" decides.
+// (from the nearest directory that exists, for a path that is gone) to the
+// nearest directory holding ".svn" or ".git".  Where one directory holds
+// both, ".svn" decides.
 struct Place {
   System system = NONE;
   bool beside = false;
@@ -39,12 +41,14 @@ FILE *left_stream(const FileSide &side);
 class Job {
   Place place_;
   std::string path_, rev_;  // rev_ empty for none
+  vcwhere::Kind kind_ = vcwhere::GONE;
   bool directory_ = false;
   vcrun::Command command_;  // cvs
   std::string out_;         // what the command wrote
   Changes changes_;         // git's and svn's directory views
   FileSide side_;           // git's and svn's file views
 
+  bool gone_directory() const;
   void choose_cvs();
   bool cvs_text_diff(const std::vector<std::string> &options);
 
@@ -54,9 +58,14 @@ public:
   Job &operator=(const Job &) = delete;
 
   // Finds path's working copy and chooses the commands; rev null or empty
-  // for none.  False when no working copy holds path.
-  bool choose(const char *path, const char *rev, bool directory);
+  // for none.  False when no working copy holds path.  The view is of a
+  // directory for one on disk, and for one that is gone where the revision
+  // (git) or the working copy (subversion) holds one.
+  bool choose(const char *path, const char *rev);
   bool chosen() const { return place_.system != NONE; }
+  bool directory() const { return directory_; }
+  // The working side is gone: a directory view then has no listing.
+  bool gone() const { return kind_ == vcwhere::GONE; }
 
   // Runs the commands to their end and gives their output as the diff
   // stream, a stream in memory with no child behind it.  False after an

@@ -37,10 +37,18 @@ void read_all(platform::Reader *r, std::string *out) {
   while ((n = fread(buf, 1, sizeof buf, r->out)) > 0) out->append(buf, n);
 }
 
+namespace {
+
+bool accepted(const Command &c, int status) {
+  return c.accept < 0 || (status >= 0 && status <= c.accept);
+}
+
+} // namespace
+
 bool finish(const Command &c, platform::Reader *r) {
   std::string errors;
   int status = platform::finish_reader(r, &errors);
-  if (c.accept < 0 || (status >= 0 && status <= c.accept)) return true;
+  if (accepted(c, status)) return true;
   alert_failed(c.args().data(), errors);
   return false;
 }
@@ -50,6 +58,13 @@ bool capture(const Command &c, std::string *out) {
   if (!start(c, &r)) return false;
   read_all(&r, out);
   return finish(c, &r);
+}
+
+bool ask(const Command &c, std::string *out) {
+  platform::Reader r;
+  if (!platform::spawn_reader(c.args().data(), c.setup, &r)) return false;
+  read_all(&r, out);
+  return accepted(c, platform::finish_reader(&r));
 }
 
 bool capture_fed(Command c, const std::string &input, std::string *out) {

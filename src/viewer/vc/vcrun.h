@@ -38,6 +38,10 @@ bool finish(const Command &c, platform::Reader *r);
 // All three: c's whole output in *out; false after an alert.
 bool capture(const Command &c, std::string *out);
 
+// c's whole output in *out, asked without an alert: true when it exited
+// with a status c accepts; any failure is a "no".
+bool ask(const Command &c, std::string *out);
+
 // As capture, with input as c's standard input (a file in memory).
 bool capture_fed(Command c, const std::string &input, std::string *out);
 

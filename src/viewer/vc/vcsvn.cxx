@@ -4,7 +4,9 @@
 // name whole and nothing else.
 #include "viewer/vc/vcsvn.h"
 
+#include "platform/dirlist.h"
 #include "viewer/vc/vcrevtext.h"
+#include "viewer/vc/vcwhere.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace vcsvn {
@@ -25,6 +28,21 @@ vcrun::Command command(const char *sub, std::initializer_list<std::string> args)
             "config:helpers:diff-extensions=-u"};
   c.argv.insert(c.argv.end(), args);
   return c;
+}
+
+namespace {
+
+// A path as svn takes it: a trailing '@' keeps an '@' in the name from
+// reading as a revision.
+std::string pegged(const std::string &path) { return path + "@"; }
+
+} // namespace
+
+std::string node_kind(const char *path) {
+  std::string out;
+  if (!vcrun::ask(command("info", {"--show-item", "kind", "--", pegged(path)}), &out)) return "";
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
 // --- the file view -----------------------------------------------------------
@@ -49,9 +67,7 @@ bool no_text_there(const std::string &errors) {
 // as svn diff shows every line added then.  False after the alert for any
 // other failure.
 bool revision_text(const char *path, const std::string &rev, std::string *text) {
-  // A trailing '@' keeps an '@' in the name from reading as a revision.
-  std::string target = std::string(path) + "@";
-  vcrun::Command c = command("cat", {"-r", rev.empty() ? "BASE" : rev, "--", target});
+  vcrun::Command c = command("cat", {"-r", rev.empty() ? "BASE" : rev, "--", pegged(path)});
   platform::Reader r;
   if (!vcrun::start(c, &r)) return false;
   vcrun::read_all(&r, text);
@@ -178,8 +194,10 @@ bool exists(const std::string &p) {
 struct Tops {
   std::string dir;
   std::map<std::string, vc::ChangeKind> own, below;
+  std::string self;  // what svn says of the directory itself
 
   void add(const std::string &path, const std::string &item) {
+    if (path == ".") self = item;
     if (path.empty() || path == "." || item == "external" || item == "ignored") return;
     std::string p = path.compare(0, 2, "./") == 0 ? path.substr(2) : path;
     size_t slash = p.find('/');
@@ -220,18 +238,56 @@ void read_summary(const std::string &xml, Tops *t) {
   }
 }
 
+// A directory that is gone: what the working copy's base (or rev) holds
+// there, every entry deleted.  svn info lists the directory first, then
+// its entries.
+bool gone_changes(const char *dir, const std::string &rev, vc::Changes *c) {
+  vcwhere::Above w = vcwhere::above(dir);
+  vcrun::Command cmd = command("info", {"--xml", "--depth", "immediates"});
+  if (!rev.empty()) cmd.argv.insert(cmd.argv.end(), {"-r", rev});
+  cmd.argv.insert(cmd.argv.end(), {"--", pegged(w.rest)});
+  cmd.setup.dir = w.dir.c_str();
+  std::string xml;
+  if (!vcrun::capture(cmd, &xml)) return false;
+  std::vector<std::pair<size_t, std::string> > entries = tags(xml, "entry");
+  std::set<std::string> names;
+  for (size_t i = 1; i < entries.size(); i++)
+    names.insert(platform::base_name(attribute(entries[i].second, "path").c_str()));
+  for (const std::string &n : names) c->push_back({n, vc::DELETED});
+  return true;
+}
+
+// A directory that the working copy does not hold as one (unversioned, or
+// in the place of a file): every entry is the working copy's alone.
+bool foreign_changes(const char *dir, vc::Changes *c) {
+  std::vector<platform::DirEntry> entries;
+  platform::DirId id;
+  if (!platform::list_dir(dir, &entries, &id)) return true;  // the listing says why
+  for (const platform::DirEntry &e : entries) c->push_back({e.name, vc::ADDED});
+  return true;
+}
+
 } // namespace
 
 bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
-  vcrun::Command cmd =
-    rev.empty() ? command("status", {"--xml", "--", "."})
-                : command("diff", {"--summarize", "--xml", "-r", rev, "--", "."});
-  cmd.setup.dir = dir;
+  if (platform::path_kind(dir) != platform::KIND_DIR) return gone_changes(dir, rev, c);
+  // svn status, of the directory alone against a revision: what it is.
+  vcrun::Command status = command("status", {"--xml"});
+  if (!rev.empty()) status.argv.insert(status.argv.end(), {"--depth", "empty"});
+  status.argv.insert(status.argv.end(), {"--", "."});
+  status.setup.dir = dir;
   std::string xml;
-  if (!vcrun::capture(cmd, &xml)) return false;
-  Tops t{dir, {}, {}};
-  if (rev.empty()) read_status(xml, &t);
-  else read_summary(xml, &t);
+  if (!vcrun::capture(status, &xml)) return false;
+  Tops t{dir, {}, {}, ""};
+  read_status(xml, &t);
+  if (t.self == "unversioned" || t.self == "obstructed") return foreign_changes(dir, c);
+  if (!rev.empty()) {
+    vcrun::Command summary = command("diff", {"--summarize", "--xml", "-r", rev, "--", "."});
+    summary.setup.dir = dir;
+    xml.clear();
+    if (!vcrun::capture(summary, &xml)) return false;
+    read_summary(xml, &t);
+  }
   t.append(c);
   return true;
 }

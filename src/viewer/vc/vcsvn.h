@@ -19,6 +19,11 @@ namespace vcsvn {
 // no diff-cmd, diff3-cmd or diff extensions from a configuration.
 vcrun::Command command(const char *sub, std::initializer_list<std::string> args);
 
+// What the working copy holds at path: "file", "dir", or "" for nothing it
+// knows of (or any failure: no alert).  A path that is gone may still be
+// held.
+std::string node_kind(const char *path);
+
 // What svn diff shows for the working file path against rev (empty: its
 // base), in *out; a symbolic link is shown as svn stores it ("link
 // TARGET"), and a file that is gone with every line removed.  False after
@@ -32,7 +37,9 @@ bool file_diff(const char *path, const std::string &rev, std::string *out, vc::F
 // The entries of dir that svn reports changed, at any depth below it,
 // appended to *c: added and unversioned ones, modified, replaced,
 // conflicting and obstructed ones and directories holding a change, then
-// deleted and missing ones.  False after an alert.
+// deleted and missing ones.  Every entry of a directory that the working
+// copy does not hold as one is added; a directory that is gone holds the
+// entries of its base (or rev), each deleted.  False after an alert.
 bool changes(const char *dir, const std::string &rev, vc::Changes *c);
 
 } // namespace vcsvn

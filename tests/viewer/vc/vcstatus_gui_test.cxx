@@ -101,16 +101,17 @@ public:
 
 // --- git ----------------------------------------------------------------------
 
-// What git itself reports below dir: git status for HEAD, git diff
-// --name-status with the untracked files for another revision.
-Marks git_marks(const std::string &dir, const std::string &rev) {
-  std::string prefix = output({"git", "rev-parse", "--show-prefix"}, dir);
-  while (!prefix.empty() && (prefix.back() == '\n' || prefix.back() == '/')) prefix.pop_back();
-  std::string base = rev.empty() ? "HEAD" : rev;
+// What git itself reports below sub, a directory of the repository at
+// repo ("" for its root, and it may be gone): git status for HEAD, git diff
+// --name-status with the untracked files for another revision; untracked
+// files each on its own, so that the entries of an untracked directory are
+// marked too.
+Marks git_marks(const std::string &repo, const std::string &sub, const std::string &rev) {
+  std::string base = rev.empty() ? "HEAD" : rev, where = sub.empty() ? "." : sub;
   std::vector<std::pair<std::string, char> > reports;
   if (base == "HEAD") {
-    for (const std::string &rec : split(output({"git", "status", "--porcelain", "-z",
-                                                 "--no-renames", "--", "."}, dir), '\0')) {
+    for (const std::string &rec : split(output({"git", "status", "--porcelain", "-z", "-uall",
+                                                 "--no-renames", "--", where}, repo), '\0')) {
       if (rec.size() < 4) continue;
       char x = rec[0], y = rec[1];
       char kind = x == '?' || x == 'A' ? 'A' : (x == 'D' || y == 'D') ? 'D' : 'M';
@@ -118,24 +119,26 @@ Marks git_marks(const std::string &dir, const std::string &rev) {
     }
   } else {
     std::vector<std::string> recs = split(output({"git", "diff", "--no-ext-diff", "--no-renames",
-                                                   "--name-status", "-z", base, "--", "."}, dir),
+                                                   "--name-status", "-z", base, "--", where}, repo),
                                           '\0');
     for (size_t i = 0; i + 1 < recs.size(); i += 2)
       reports.push_back({recs[i + 1], recs[i][0] == 'A' ? 'A' : recs[i][0] == 'D' ? 'D' : 'M'});
     for (const std::string &p : split(output({"git", "ls-files", "-z", "--others",
-                                               "--exclude-standard", "--directory"}, dir), '\0'))
-      reports.push_back({prefix.empty() ? p : prefix + "/" + p, 'A'});
+                                               "--exclude-standard", "--", where}, repo), '\0'))
+      reports.push_back({p, 'A'});
   }
   Marks m;
+  std::string dir = sub.empty() ? repo : repo + "/" + sub;
   for (const auto &r : reports) {
     std::string rel = r.first;
-    if (!prefix.empty()) {
-      if (rel.compare(0, prefix.size() + 1, prefix + "/") != 0) continue;
-      rel = rel.substr(prefix.size() + 1);
+    if (!sub.empty()) {
+      if (rel.compare(0, sub.size() + 1, sub + "/") != 0) continue;
+      rel = rel.substr(sub.size() + 1);
     }
     std::string top = rel.substr(0, rel.find('/'));
     int st = 1;
-    output({"git", "cat-file", "-e", base + ":./" + top}, dir, &st);
+    std::string at = sub.empty() ? top : sub + "/" + top;
+    output({"git", "cat-file", "-e", base + ":" + at}, repo, &st);
     mark(dir, rel, r.second, st == 0, &m);
   }
   return m;
@@ -286,6 +289,28 @@ const std::vector<GitCase> kGitCases = {
      t.touch("crlf");
      t.touch("keep");
    }, "", "", ""},
+  {"inside an untracked directory: every entry added but the ignored", [](GitCases &t) {
+     scratch::make_dir(t.repo + "/u");
+     scratch::make_dir(t.repo + "/u/v");
+     t.put("u/v/f", "f\n");
+     t.put("u/w", "w\n");
+     t.put("u/obj.o", "o\n");
+   }, "u", "", "v:A w:A "},
+  {"inside an untracked directory, against another revision", [](GitCases &t) {
+     scratch::make_dir(t.repo + "/u");
+     t.put("u/w", "w\n");
+   }, "u", "HEAD~1", "w:A "},
+  {"inside a directory in the place of a tracked file", [](GitCases &t) {
+     unlink((t.repo + "/keep").c_str());
+     scratch::make_dir(t.repo + "/keep");
+     t.put("keep/z", "z\n");
+   }, "keep", "", "z:A "},
+  {"inside a deleted directory", [](GitCases &t) { t.git({"rm", "-r", "-q", "d"}); },
+   "d", "", "x:D y:D "},
+  {"inside a directory deleted since another revision", [](GitCases &t) {
+     t.git({"rm", "-r", "-q", "d"});
+     t.git({"commit", "-q", "-m", "no d"});
+   }, "d", "HEAD~2", "x:D y:D "},
   {"below the root, names like options and beyond ASCII", [](GitCases &t) {
      scratch::make_dir(t.repo + "/d/-x");
      t.put("d/-x/f", "f\n");
@@ -307,7 +332,7 @@ TEST_F(GitCases, DirectoryViewsAgreeWithGit) {
     c.make(*this);
     std::string at = c.sub.empty() ? repo : repo + "/" + c.sub;
     Rows got = load(at, ":" + c.rev);  // before git status writes the index
-    Marks m = git_marks(at, c.rev);
+    Marks m = git_marks(repo, c.sub, c.rev);
     EXPECT_EQ(text(m), c.marks);
     EXPECT_EQ(got, rows_for(at, m));
     scratch::remove_tree(repo);
@@ -355,12 +380,40 @@ TEST_F(GitCases, PathWithNewlineAndNonAscii) {
   EXPECT_EQ(load(repo + "/mod", ":HEAD~1"), (Rows{"mod$|m$|*"}));
 }
 
-// File views: the rows, and changed exactly when git diff shows something.
+// File views: the rows, and changed exactly when git diff shows something;
+// or the alert of a view that shows nothing.
 struct FileCase {
   std::string path, rev;
   Rows rows;
-  std::string note;
+  std::string note, alert;
 };
+
+// Loads each case's file below top and checks its rows, its note and its
+// alert; shown(case), when given, is what the system's own diff shows, ""
+// for nothing.
+void expect_file_views(Tools &t, const std::string &top, const std::vector<FileCase> &cases,
+                       const std::function<std::string(const FileCase &)> &shown) {
+  for (const FileCase &c : cases) {
+    SCOPED_TRACE(c.path + " :" + c.rev);
+    std::string path = top + "/" + c.path;
+    if (!c.alert.empty()) {
+      EXPECT_EQ(t.view.load(path.c_str(), (":" + c.rev).c_str()), 0);
+      EXPECT_EQ(hooks::alerts, std::vector<std::string>{c.alert});
+      EXPECT_EQ(t.view.num_lines(), 0);
+      hooks::alerts.clear();
+      continue;
+    }
+    Rows rows = t.load(path, ":" + c.rev);
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(t.view.title_note(), c.note);
+    bool marked = false;
+    for (const std::string &r : rows)
+      marked = marked || (r.size() > 2 && r.substr(r.size() - 2) == "|*");
+    if (!shown) continue;
+    std::string diff = shown(c);
+    EXPECT_EQ(marked || !c.note.empty(), !diff.empty()) << diff;
+  }
+}
 
 TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
   make();
@@ -375,28 +428,22 @@ TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
   ASSERT_EQ(chmod((repo + "/keep").c_str(), 0755), 0);
   scratch::remove_tree(repo + "/gone");
   put("-x", "x 2\n");
-  const std::vector<FileCase> cases = {
-    {"same", "", {"keep|keep"}, ""},
-    {"moved", "", {"keep|mod|*"}, ""},
-    {"dangling", "", {"nowhere|nowhere"}, ""},
-    {"keep", "", {"keep$|keep$"}, " (mode 100644 -> 100755)"},
-    {"gone", "", {"gone$|~|*"}, ""},
-    {"gone", "HEAD~1", {"gone$|~|*"}, ""},
-    {"mod", "HEAD~2", {"mod$|mod 2$|*"}, ""},
-    {"-x", "", {"x$|x 2$|*"}, ""},
-  };
-  for (const FileCase &c : cases) {
-    SCOPED_TRACE(c.path + " :" + c.rev);
-    Rows rows = load(repo + "/" + c.path, ":" + c.rev);
-    EXPECT_EQ(rows, c.rows);
-    EXPECT_EQ(view.title_note(), c.note);
-    bool marked = false;
-    for (const std::string &r : rows)
-      marked = marked || (r.size() > 2 && r.substr(r.size() - 2) == "|*");
-    std::string shown = output({"git", "diff", "--no-ext-diff", c.rev.empty() ? "HEAD" : c.rev,
-                                 "--", c.path}, repo);
-    EXPECT_EQ(marked || !c.note.empty(), !shown.empty()) << shown;
-  }
+  git({"rm", "-r", "-q", "d"});
+  expect_file_views(*this, repo, {
+    {"same", "", {"keep|keep"}, "", ""},
+    {"moved", "", {"keep|mod|*"}, "", ""},
+    {"dangling", "", {"nowhere|nowhere"}, "", ""},
+    {"keep", "", {"keep$|keep$"}, " (mode 100644 -> 100755)", ""},
+    {"gone", "", {"gone$|~|*"}, "", ""},
+    {"gone", "HEAD~1", {"gone$|~|*"}, "", ""},
+    {"d/x", "", {"d/x$|~|*"}, "", ""},  // in a deleted directory
+    {"d/x", "HEAD~1", {"d/x$|~|*"}, "", ""},
+    {"mod", "HEAD~2", {"mod$|mod 2$|*"}, "", ""},
+    {"-x", "", {"x$|x 2$|*"}, "", ""},
+  }, [&](const FileCase &c) {
+    return output({"git", "diff", "--no-ext-diff", c.rev.empty() ? "HEAD" : c.rev, "--", c.path},
+                   repo);
+  });
   // The window's title ends in the mode change.
   UIdiff win((repo + "/keep").c_str(), ":", "keep -vs- :", 0, 0, 640, 480);
   EXPECT_STREQ(win.label(), "keep -vs- : (mode 100644 -> 100755)");
@@ -429,17 +476,30 @@ TEST_F(GitCases, ARevisionLikeAnOptionIsNoOption) {
 
 // --- subversion -------------------------------------------------------------
 
-// What svn itself reports below dir: status without a revision, diff
-// --summarize with one, both run in dir.
-Marks svn_marks(const std::string &dir, const std::string &rev) {
-  std::vector<std::string> argv = {"svn", "status"};
-  if (!rev.empty()) argv = {"svn", "diff", "--summarize", "-r", rev};
+// What svn itself reports below sub, a directory of the working copy wc
+// ("" for wc itself, and it may be gone): status without a revision, diff
+// --summarize with one.  A directory that svn reports unversioned, or
+// obstructed (in the place of a file), has every entry its own.
+Marks svn_marks(const std::string &wc, const std::string &sub, const std::string &rev) {
+  std::string where = sub.empty() ? "." : sub, dir = sub.empty() ? wc : wc + "/" + sub;
   Marks m;
-  for (const std::string &line : split(output(argv, dir), '\n')) {
+  std::string self = output({"svn", "status", "--depth", "empty", "--", where}, wc);
+  if (self[0] == '?' || self[0] == '~') {
+    for (const std::string &n : split(output({"ls", "-A1", "--", dir}, ""), '\n')) m[n] = 'A';
+    return m;
+  }
+  std::vector<std::string> argv = {"svn", "status", "--", where};
+  if (!rev.empty()) argv = {"svn", "diff", "--summarize", "-r", rev, "--", where};
+  for (const std::string &line : split(output(argv, wc), '\n')) {
     if (line.size() < 9 || line[7] != ' ' || line.compare(0, 3, "---") == 0) continue;
     char c = line[0];
     std::string path = line.substr(8);
     char kind = c == 'A' || c == '?' ? 'A' : c == 'D' || c == '!' ? 'D' : 'M';
+    if (path == where) continue;
+    if (!sub.empty()) {
+      if (path.compare(0, sub.size() + 1, sub + "/") != 0) continue;
+      path = path.substr(sub.size() + 1);
+    }
     // A revision's summary names the directories whose content changed.
     mark(dir, path, kind, true, &m);
   }
@@ -447,7 +507,8 @@ Marks svn_marks(const std::string &dir, const std::string &rev) {
 }
 
 // A repository and its working copy at dir/wc.  Revision one: f, keep,
-// gone, miss, obs, d/e/x and a link lnk to keep; revision two changes keep.
+// gone, miss, obs, d/e/x, -x, a@b, c@d and a link lnk to keep; revision two
+// changes keep.
 class SvnCases : public Tools {
 public:
   std::string wc;
@@ -472,7 +533,7 @@ public:
 struct SvnCase {
   const char *what;
   std::function<void(SvnCases &)> make;
-  std::string rev, marks;
+  std::string sub, rev, marks;  // the directory viewed below wc, the revision
 };
 
 const std::vector<SvnCase> kSvnCases = {
@@ -486,22 +547,45 @@ const std::vector<SvnCase> kSvnCases = {
      scratch::write(t.wc + "/addd", "a\n");
      t.run({"svn", "add", "-q", t.wc + "/addd"}, t.dir);
      scratch::write(t.wc + "/unk", "u\n");
-   }, "", "addd:A d:M f:M gone:D miss:D obs:M unk:A "},
+   }, "", "", "addd:A d:M f:M gone:D miss:D obs:M unk:A "},
   {"a link moved", [](SvnCases &t) {
      unlink((t.wc + "/lnk").c_str());
      ASSERT_EQ(symlink("f", (t.wc + "/lnk").c_str()), 0);
-   }, "", "lnk:M "},
+   }, "", "", "lnk:M "},
   {"against revision one", [](SvnCases &t) {
      scratch::write(t.wc + "/d/e/x", "x 2\n");
      t.run({"svn", "rm", "-q", t.wc + "/gone"}, t.dir);
      scratch::write(t.wc + "/unk", "u\n");
-   }, "1", "d:M gone:D keep:M "},
+   }, "", "1", "d:M gone:D keep:M "},
   {"a working copy locked by another svn", [](SvnCases &t) {
      scratch::write(t.wc + "/f", "f 2\n");
      t.run({"sqlite3", t.wc + "/.svn/wc.db",
             "insert into wc_lock (wc_id, local_dir_relpath, locked_levels) values (1, 'd', -1)"},
            t.dir);
-   }, "", "d:M f:M "},
+   }, "", "", "d:M f:M "},
+  {"inside an unversioned directory: every entry added", [](SvnCases &t) {
+     scratch::make_dir(t.wc + "/u");
+     scratch::make_dir(t.wc + "/u/v");
+     scratch::write(t.wc + "/u/v/f", "f\n");
+     scratch::write(t.wc + "/u/w", "w\n");
+   }, "u", "", "v:A w:A "},
+  {"inside an unversioned directory, against revision one", [](SvnCases &t) {
+     scratch::make_dir(t.wc + "/u");
+     scratch::write(t.wc + "/u/w", "w\n");
+   }, "u", "1", "w:A "},
+  {"inside a directory in the place of a file", [](SvnCases &t) {
+     scratch::remove_tree(t.wc + "/keep");
+     scratch::make_dir(t.wc + "/keep");
+     scratch::write(t.wc + "/keep/z", "z\n");
+   }, "keep", "", "z:A "},
+  {"inside a missing directory", [](SvnCases &t) { scratch::remove_tree(t.wc + "/d"); },
+   "d", "", "e:D "},
+  {"inside a missing directory, one level down", [](SvnCases &t) {
+     scratch::remove_tree(t.wc + "/d");
+   }, "d/e", "", "x:D "},
+  {"inside a deleted directory, against revision one", [](SvnCases &t) {
+     t.run({"svn", "rm", "-q", t.wc + "/d"}, t.dir);
+   }, "d/e", "1", "x:D "},
 };
 
 TEST_F(SvnCases, DirectoryViewsAgreeWithSvn) {
@@ -509,10 +593,11 @@ TEST_F(SvnCases, DirectoryViewsAgreeWithSvn) {
     SCOPED_TRACE(c.what);
     make();
     c.make(*this);
-    Rows got = load(wc, ":" + c.rev);
-    Marks m = svn_marks(wc, c.rev);
+    std::string at = c.sub.empty() ? wc : wc + "/" + c.sub;
+    Rows got = load(at, ":" + c.rev);
+    Marks m = svn_marks(wc, c.sub, c.rev);
     EXPECT_EQ(text(m), c.marks);
-    EXPECT_EQ(got, rows_for(wc, m));
+    EXPECT_EQ(got, rows_for(at, m));
     scratch::remove_tree(wc);
     scratch::remove_tree(dir + "/repo");
   }
@@ -533,21 +618,21 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
   scratch::write(wc + "/-x", "x 2\n");
   scratch::write(wc + "/a@b", "a@b 2\n");  // an '@' that is no revision
   scratch::remove_tree(wc + "/c@d");
+  scratch::remove_tree(wc + "/d");  // missing, with what it held
   const std::vector<FileCase> cases = {
-    {"lnk", "", {"link keep|link f|*"}, ""},
-    {"lnk", "1", {"link keep|link f|*"}, ""},
-    {"miss", "", {"miss$|~|*"}, ""},
-    {"miss", "1", {"miss$|~|*"}, ""},
-    {"keep", "1", {"keep$|keep 2$|*"}, ""},
-    {"f", "", {"f$|f$"}, ""},
-    {"-x", "", {"-x$|x 2$|*"}, ""},
-    {"a@b", "", {"a@b$|a@b 2$|*"}, ""},
-    {"c@d", "", {"c@d$|~|*"}, ""},
+    {"lnk", "", {"link keep|link f|*"}, "", ""},
+    {"lnk", "1", {"link keep|link f|*"}, "", ""},
+    {"miss", "", {"miss$|~|*"}, "", ""},
+    {"miss", "1", {"miss$|~|*"}, "", ""},
+    {"keep", "1", {"keep$|keep 2$|*"}, "", ""},
+    {"f", "", {"f$|f$"}, "", ""},
+    {"-x", "", {"-x$|x 2$|*"}, "", ""},
+    {"a@b", "", {"a@b$|a@b 2$|*"}, "", ""},
+    {"c@d", "", {"c@d$|~|*"}, "", ""},
+    {"d/e/x", "", {"d/e/x$|~|*"}, "", ""},  // in a missing directory
+    {"d/e/x", "1", {"d/e/x$|~|*"}, "", ""},
   };
-  for (const FileCase &c : cases) {
-    SCOPED_TRACE(c.path + " :" + c.rev);
-    EXPECT_EQ(load(wc + "/" + c.path, ":" + c.rev), c.rows);
-  }
+  expect_file_views(*this, wc, cases, nullptr);
   EXPECT_FALSE(exists(mark));
   // svn diff itself would have run it.
   output({"svn", "diff", "--", "-x"}, wc);
