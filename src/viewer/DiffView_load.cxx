@@ -453,7 +453,9 @@ int DiffView::load(const char *path, const char *path2) {
     if (path2) uihooks.alert(("Not a working copy: " + std::string(path)).c_str());
     return 0;
   }
-  if (const char *special = special_operand(plan.argv)) {
+  const char *special = plan.vc.chosen() && plan.vc.unreadable() ? path
+                                                                   : special_operand(plan.argv);
+  if (special) {
     alert_open(special, kNotRegular);
     return 0;
   }

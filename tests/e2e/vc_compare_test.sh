@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # --compare with a revision as the second path: a path that no working copy
-# holds, or a revision that git does not know, shows its alert and ends the
-# program with status 2 once the window is closed; a view that works ends
-# with status 0.
+# holds, a revision that git does not know, or a FIFO in the place of a
+# tracked file (never read: the window shows at once), shows its alert and
+# ends the program with status 2 once the window is closed; a view that
+# works ends with status 0, also of a directory that holds such a FIFO.
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 export HOME=$work GIT_CONFIG_NOSYSTEM=1
@@ -12,6 +13,9 @@ git init -q "$repo" || fail "no repository"
 printf 'one\n' >"$repo/f" && git -C "$repo" add f || fail "no add"
 git -C "$repo" -c user.name=t -c user.email=t commit -qm one || fail "no commit"
 printf 'two\n' >"$repo/f"
+printf 'p\n' >"$repo/p" && git -C "$repo" add p || fail "no add"
+git -C "$repo" -c user.name=t -c user.email=t commit -qm p || fail "no commit"
+rm "$repo/p" && mkfifo "$repo/p" || fail "no FIFO"
 mkdir "$work/plain" && printf 'x\n' >"$work/plain/f"
 
 # The one window the program shows, whatever its title.
@@ -48,4 +52,6 @@ compare "$work/plain" ":HEAD" 1 2
 compare "$repo/f" ":nosuch" 1 2
 compare "$repo/f" ":" 0 0
 compare "$repo" ":HEAD" 0 0
+compare "$repo/p" ":" 1 2
+compare "$repo" ":" 0 0
 echo "PASS: --compare of a revision ends with 2 after its alert, 0 when it shows"

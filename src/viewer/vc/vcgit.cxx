@@ -113,6 +113,14 @@ std::string object_type(const std::string &dir, const std::string &path, const s
   return "";
 }
 
+bool in_index(const std::string &dir, const std::string &path) {
+  std::string out;
+  if (!vcrun::ask(command(dir, {"ls-files", "-z", "--", "./" + path}), &out)) return false;
+  for (const std::string &rec : records(out))
+    if (rec == path) return true;
+  return false;
+}
+
 // --- the file view -----------------------------------------------------------
 
 namespace {

@@ -32,6 +32,9 @@ vcrun::Command command(const std::string &dir, std::initializer_list<std::string
 // "commit", or "" for nothing there (and for any failure: no alert).
 std::string object_type(const std::string &dir, const std::string &path, const std::string &rev);
 
+// True when the index of dir's repository holds path, below dir.  No alert.
+bool in_index(const std::string &dir, const std::string &path);
+
 // The NUL-separated records of a -z output.
 std::vector<std::string> records(const std::string &out);
 
@@ -42,7 +45,7 @@ bool resolve(const std::string &dir, const std::string &rev, std::string *out);
 // The unified diff of the working file path against the file as of rev
 // (every line added when rev lacks it, every line removed when the working
 // file is gone, also with the directories above it), in *out, and what is
-// shown beside it in *side.  An empty
+// shown beside it in *side.  A symbolic link is its text.  An empty
 // rev is HEAD, or nothing at all before the first commit.  False after an
 // alert.
 // With diff's options diff takes them, and *side keeps the file's text as

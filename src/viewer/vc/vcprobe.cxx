@@ -3,6 +3,7 @@
 // version-control view, and which system's commands run.
 #include "viewer/vc/vcprobe.h"
 
+#include "platform/dirlist.h"
 #include "viewer/vc/vcgit.h"
 #include "viewer/vc/vcrevtext.h"
 #include "viewer/vc/vcsvn.h"
@@ -80,6 +81,15 @@ void Job::choose_cvs() {
   command_.accept = 1;  // cvs diff found differences
 }
 
+// A working copy that keeps links as links: git tracking it, subversion
+// holding it.
+bool Job::link_is_text() const {
+  vcwhere::Above w = vcwhere::above(path_.c_str());
+  if (place_.system == GIT) return vcgit::in_index(w.dir, w.rest);
+  if (place_.system == SVN) return !vcsvn::node_kind(path_.c_str()).empty();
+  return false;
+}
+
 bool Job::gone_directory() const {
   vcwhere::Above w = vcwhere::above(path_.c_str());
   if (place_.system == GIT) return vcgit::object_type(w.dir, w.rest, rev_) == "tree";
@@ -93,11 +103,22 @@ bool Job::choose(const char *path, const char *rev) {
   kind_ = vcwhere::kind(path);
   directory_ = kind_ == vcwhere::DIRECTORY;
   place_ = find(path, directory_);
-  if (kind_ == vcwhere::GONE) directory_ = gone_directory();
+  bool to_dir = kind_ == vcwhere::LINK && platform::path_kind(path_) == platform::KIND_DIR;
+  if (to_dir && !link_is_text()) {
+    directory_ = true;  // a link that only leads to a directory
+    place_ = find(path, true);
+  } else if (kind_ == vcwhere::GONE) {
+    directory_ = gone_directory();
+  }
   if (place_.system != CVS) return chosen();  // git's and svn's commands are their own
   choose_cvs();
   command_.argv.insert(command_.argv.end(), {"--", path_});
   return true;
+}
+
+bool Job::unreadable() const {
+  if (place_.system != CVS) return kind_ == vcwhere::SPECIAL;
+  return !directory_ && platform::path_kind(path_) == platform::KIND_OTHER;
 }
 
 // cvs's file view with diff's options: the revision's text beside the

@@ -48,6 +48,7 @@ class Job {
   Changes changes_;         // git's and svn's directory views
   FileSide side_;           // git's and svn's file views
 
+  bool link_is_text() const;
   bool gone_directory() const;
   void choose_cvs();
   bool cvs_text_diff(const std::vector<std::string> &options);
@@ -60,12 +61,17 @@ public:
   // Finds path's working copy and chooses the commands; rev null or empty
   // for none.  False when no working copy holds path.  The view is of a
   // directory for one on disk, and for one that is gone where the revision
-  // (git) or the working copy (subversion) holds one.
+  // (git) or the working copy (subversion) holds one.  In git's and
+  // subversion's working copies a symbolic link that they keep is a file,
+  // its text, whatever it leads to.
   bool choose(const char *path, const char *rev);
   bool chosen() const { return place_.system != NONE; }
   bool directory() const { return directory_; }
   // The working side is gone: a directory view then has no listing.
   bool gone() const { return kind_ == vcwhere::GONE; }
+  // The working side is not to be read: a FIFO, a socket, a device (for
+  // cvs, which follows links, also what a link leads to).
+  bool unreadable() const;
 
   // Runs the commands to their end and gives their output as the diff
   // stream, a stream in memory with no child behind it.  False after an

@@ -426,6 +426,16 @@ TEST_F(Git, DirectoryView) {
   // The root: ".git" is a row, and src holds changes.
   EXPECT_EQ(load(repo, ":"), (Rows{".|.", "..|..", ".git|.git", ".gitignore|.gitignore",
                                    "src|src|*"}));
+  // A link that git does not track leads to the directory's view; one that
+  // it tracks is a file (its text).
+  ASSERT_EQ(symlink("sub", (src + "/alias").c_str()), 0);
+  EXPECT_EQ(load(src + "/alias", ":"), (Rows{".|.", "..|..", "deep|deep|*"}));
+  EXPECT_TRUE(view.directory());
+  git({"add", "src/alias"});
+  EXPECT_EQ(load(src + "/alias", ":"), (Rows{"~|sub|*"}));
+  EXPECT_FALSE(view.directory());
+  git({"rm", "-q", "--cached", "src/alias"});
+  unlink((src + "/alias").c_str());
   // Once committed, nothing is marked but what is still untracked.
   git({"add", "-A"});
   git({"commit", "-q", "-m", "three"});

@@ -420,19 +420,27 @@ TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
   ASSERT_EQ(symlink("keep", (repo + "/same").c_str()), 0);
   ASSERT_EQ(symlink("keep", (repo + "/moved").c_str()), 0);
   ASSERT_EQ(symlink("nowhere", (repo + "/dangling").c_str()), 0);
+  ASSERT_EQ(symlink("d", (repo + "/dlink").c_str()), 0);
   put("-x", "x\n");
+  put("fifo", "f\n");
   git({"add", "-A"});
   git({"commit", "-q", "-m", "three"});
   unlink((repo + "/moved").c_str());
   ASSERT_EQ(symlink("mod", (repo + "/moved").c_str()), 0);
+  unlink((repo + "/dlink").c_str());
+  ASSERT_EQ(symlink(".", (repo + "/dlink").c_str()), 0);
   ASSERT_EQ(chmod((repo + "/keep").c_str(), 0755), 0);
   scratch::remove_tree(repo + "/gone");
   put("-x", "x 2\n");
+  unlink((repo + "/fifo").c_str());
+  ASSERT_EQ(mkfifo((repo + "/fifo").c_str(), 0644), 0);
   git({"rm", "-r", "-q", "d"});
+  const std::string fifo = "Unable to open \"" + repo + "/fifo\":\n\nNot a regular file";
   expect_file_views(*this, repo, {
     {"same", "", {"keep|keep"}, "", ""},
     {"moved", "", {"keep|mod|*"}, "", ""},
     {"dangling", "", {"nowhere|nowhere"}, "", ""},
+    {"dlink", "", {"d|.|*"}, "", ""},  // a link to a directory: its text too
     {"keep", "", {"keep$|keep$"}, " (mode 100644 -> 100755)", ""},
     {"gone", "", {"gone$|~|*"}, "", ""},
     {"gone", "HEAD~1", {"gone$|~|*"}, "", ""},
@@ -440,6 +448,8 @@ TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
     {"d/x", "HEAD~1", {"d/x$|~|*"}, "", ""},
     {"mod", "HEAD~2", {"mod$|mod 2$|*"}, "", ""},
     {"-x", "", {"x$|x 2$|*"}, "", ""},
+    {"fifo", "", {}, "", fifo},
+    {"fifo", "HEAD~1", {}, "", fifo},
   }, [&](const FileCase &c) {
     return output({"git", "diff", "--no-ext-diff", c.rev.empty() ? "HEAD" : c.rev, "--", c.path},
                    repo);
@@ -507,8 +517,8 @@ Marks svn_marks(const std::string &wc, const std::string &sub, const std::string
 }
 
 // A repository and its working copy at dir/wc.  Revision one: f, keep,
-// gone, miss, obs, d/e/x, -x, a@b, c@d and a link lnk to keep; revision two
-// changes keep.
+// gone, miss, obs, d/e/x, -x, a@b, c@d, a link lnk to keep and a link dlnk
+// to d; revision two changes keep.
 class SvnCases : public Tools {
 public:
   std::string wc;
@@ -522,6 +532,7 @@ public:
     for (const char *f : {"f", "keep", "gone", "miss", "obs", "d/e/x", "-x", "a@b", "c@d"})
       scratch::write(imp + "/" + f, std::string(f) + "\n");
     ASSERT_EQ(symlink("keep", (imp + "/lnk").c_str()), 0);
+    ASSERT_EQ(symlink("d", (imp + "/dlnk").c_str()), 0);
     run({"svn", "import", "-q", "-m", "one", imp, url}, dir);
     run({"svn", "checkout", "-q", url, wc}, dir);
     scratch::write(wc + "/keep", "keep 2\n");
@@ -614,14 +625,19 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
   ASSERT_EQ(chmod((dir + "/evil.sh").c_str(), 0755), 0);
   unlink((wc + "/lnk").c_str());
   ASSERT_EQ(symlink("f", (wc + "/lnk").c_str()), 0);
+  unlink((wc + "/dlnk").c_str());
+  ASSERT_EQ(symlink(".", (wc + "/dlnk").c_str()), 0);
   scratch::remove_tree(wc + "/miss");
   scratch::write(wc + "/-x", "x 2\n");
   scratch::write(wc + "/a@b", "a@b 2\n");  // an '@' that is no revision
   scratch::remove_tree(wc + "/c@d");
   scratch::remove_tree(wc + "/d");  // missing, with what it held
+  scratch::remove_tree(wc + "/obs");
+  ASSERT_EQ(mkfifo((wc + "/obs").c_str(), 0644), 0);
   const std::vector<FileCase> cases = {
     {"lnk", "", {"link keep|link f|*"}, "", ""},
     {"lnk", "1", {"link keep|link f|*"}, "", ""},
+    {"dlnk", "", {"link d|link .|*"}, "", ""},  // a link to a directory: its text too
     {"miss", "", {"miss$|~|*"}, "", ""},
     {"miss", "1", {"miss$|~|*"}, "", ""},
     {"keep", "1", {"keep$|keep 2$|*"}, "", ""},
@@ -631,6 +647,7 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
     {"c@d", "", {"c@d$|~|*"}, "", ""},
     {"d/e/x", "", {"d/e/x$|~|*"}, "", ""},  // in a missing directory
     {"d/e/x", "1", {"d/e/x$|~|*"}, "", ""},
+    {"obs", "", {}, "", "Unable to open \"" + wc + "/obs\":\n\nNot a regular file"},
   };
   expect_file_views(*this, wc, cases, nullptr);
   EXPECT_FALSE(exists(mark));
