@@ -396,7 +396,8 @@ int load_file(DiffView &v, platform::Reader *diff, const char *const argv[],
   }
   setvbuf(diff->out, 0, _IOFBF, kReadBuffer);
   platform::widen_pipe(diff->out, 1 << 20);
-  bool text = left ? v.read_unified_both(diff->out, left, right) : v.read_unified(diff->out, right);
+  bool text = !side.binary && (left ? v.read_unified_both(diff->out, left, right)
+                                     : v.read_unified(diff->out, right));
   if (left) fclose(left);
   fclose(right);
   std::string errors;

@@ -25,8 +25,10 @@ typedef std::vector<Change> Changes;
 // What a version-control file view shows beside the unified diff: the
 // working side as text when it is no regular file to read (a symbolic
 // link's target, a file that is gone), and a note for the window's title.
+// A file that the system takes for binary has no rows.
 struct FileSide {
   bool in_memory = false;  // right holds the working side
+  bool binary = false;     // the system shows no text of it: it differs, as binary
   std::string right;
   std::string note;        // such as " (mode 100644 -> 100755)"
   bool has_left = false;   // left holds the revision's text (diff's options

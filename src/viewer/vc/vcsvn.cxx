@@ -80,6 +80,36 @@ bool revision_text(const char *path, const std::string &rev, std::string *text) 
   return none;
 }
 
+// svn's rule for a mime type whose files it does not show as text.
+bool binary_type(std::string mime) {
+  mime = mime.substr(0, mime.find_first_of("; \n"));
+  return !mime.empty() && mime.compare(0, 5, "text/") != 0 && mime != "image/x-xbitmap" &&
+         mime != "image/x-xpixmap";
+}
+
+// Whether svn:mime-type marks path binary in the working copy, or as of
+// rev.  No alert: a property that cannot be read marks nothing.
+bool marked_binary(const char *path, const std::string &rev) {
+  std::vector<std::string> revs = {""};  // the working copy's
+  if (!rev.empty()) revs.push_back(rev);
+  for (const std::string &r : revs) {
+    vcrun::Command c = command("propget", {"svn:mime-type"});
+    if (!r.empty()) c.argv.insert(c.argv.end(), {"-r", r});
+    c.argv.insert(c.argv.end(), {"--", pegged(path)});
+    c.accept = 1;  // not set
+    std::string mime;
+    if (vcrun::ask(c, &mime) && binary_type(mime)) return true;
+  }
+  return false;
+}
+
+// What svn diff writes for a file it does not show as text.
+bool says_binary(const std::string &out) {
+  const std::string notice = "Cannot display: file marked as a binary type.";
+  size_t at = out.find(notice);
+  return at != std::string::npos && (at == 0 || out[at - 1] == '\n');
+}
+
 bool text_diff(const char *path, const std::string &rev, const char *right,
                const std::vector<std::string> &options, std::string *out, vc::FileSide *side) {
   std::string text;
@@ -87,6 +117,7 @@ bool text_diff(const char *path, const std::string &rev, const char *right,
   if (!vcrevtext::diff_text(text, right, options, out)) return false;
   side->has_left = !options.empty();
   if (side->has_left) side->left = text;
+  side->binary = !out->empty() && marked_binary(path, rev);
   return true;
 }
 
@@ -105,6 +136,7 @@ bool file_diff(const char *path, const std::string &rev, std::string *out, vc::F
   if (!rev.empty()) c.argv.insert(c.argv.end(), {"-r", rev});
   c.argv.insert(c.argv.end(), {"--", path});
   if (!vcrun::capture(c, out)) return false;
+  side->binary = says_binary(*out);
   if (S_ISLNK(st.st_mode)) {  // svn:special: the link's text as svn keeps it
     std::vector<char> buf(PATH_MAX + 1);
     ssize_t n = readlink(path, buf.data(), buf.size());

@@ -26,8 +26,9 @@ std::string node_kind(const char *path);
 
 // What svn diff shows for the working file path against rev (empty: its
 // base), in *out; a symbolic link is shown as svn stores it ("link
-// TARGET"), and a file that is gone with every line removed.  False after
-// an alert.
+// TARGET"), and a file that is gone with every line removed; a file that
+// svn:mime-type marks binary and that changed is said to be binary in
+// *side, as svn diff tells.  False after an alert.
 // With diff's options the revision's text (svn cat) is compared with the
 // working file by diff with them, and *side keeps it for the rows' left
 // sides.

@@ -517,8 +517,8 @@ Marks svn_marks(const std::string &wc, const std::string &sub, const std::string
 }
 
 // A repository and its working copy at dir/wc.  Revision one: f, keep,
-// gone, miss, obs, d/e/x, -x, a@b, c@d, a link lnk to keep and a link dlnk
-// to d; revision two changes keep.
+// gone, miss, obs, d/e/x, -x, a@b, c@d, jp (which svn takes for binary), a
+// link lnk to keep and a link dlnk to d; revision two changes keep.
 class SvnCases : public Tools {
 public:
   std::string wc;
@@ -531,6 +531,7 @@ public:
     scratch::make_dir(imp + "/d/e");
     for (const char *f : {"f", "keep", "gone", "miss", "obs", "d/e/x", "-x", "a@b", "c@d"})
       scratch::write(imp + "/" + f, std::string(f) + "\n");
+    scratch::write(imp + "/jp", "\xe6\x97\xa5\xe6\x9c\xac\n");
     ASSERT_EQ(symlink("keep", (imp + "/lnk").c_str()), 0);
     ASSERT_EQ(symlink("d", (imp + "/dlnk").c_str()), 0);
     run({"svn", "import", "-q", "-m", "one", imp, url}, dir);
@@ -631,9 +632,11 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
   scratch::write(wc + "/-x", "x 2\n");
   scratch::write(wc + "/a@b", "a@b 2\n");  // an '@' that is no revision
   scratch::remove_tree(wc + "/c@d");
+  scratch::write(wc + "/jp", "\xe6\x97\xa5\xe6\x9c\xac 2\n");  // svn add made it binary
   scratch::remove_tree(wc + "/d");  // missing, with what it held
   scratch::remove_tree(wc + "/obs");
   ASSERT_EQ(mkfifo((wc + "/obs").c_str(), 0644), 0);
+  const std::string binary = "Binary files differ";
   const std::vector<FileCase> cases = {
     {"lnk", "", {"link keep|link f|*"}, "", ""},
     {"lnk", "1", {"link keep|link f|*"}, "", ""},
@@ -647,9 +650,16 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
     {"c@d", "", {"c@d$|~|*"}, "", ""},
     {"d/e/x", "", {"d/e/x$|~|*"}, "", ""},  // in a missing directory
     {"d/e/x", "1", {"d/e/x$|~|*"}, "", ""},
+    {"jp", "", {}, "", binary},
+    {"jp", "1", {}, "", binary},
     {"obs", "", {}, "", "Unable to open \"" + wc + "/obs\":\n\nNot a regular file"},
   };
   expect_file_views(*this, wc, cases, nullptr);
+  // With diff's options the revision's text comes from svn cat: svn's mark
+  // still decides that a file is binary.
+  view.diff_options({"--ignore-all-space"});
+  expect_file_views(*this, wc, {cases[3], cases[10], cases[12], cases[13]}, nullptr);
+  view.diff_options({});
   EXPECT_FALSE(exists(mark));
   // svn diff itself would have run it.
   output({"svn", "diff", "--", "-x"}, wc);
