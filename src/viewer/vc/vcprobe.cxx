@@ -4,6 +4,7 @@
 #include "viewer/vc/vcprobe.h"
 
 #include "platform/dirlist.h"
+#include "viewer/vc/vccvs.h"
 #include "viewer/vc/vcgit.h"
 #include "viewer/vc/vcrevtext.h"
 #include "viewer/vc/vcsvn.h"
@@ -72,12 +73,17 @@ FILE *left_stream(const FileSide &side) {
   return fmemopen(const_cast<char *>(side.left.data()), side.left.size(), "r");
 }
 
+// cvs diff: a file's view with added and removed files as against nothing
+// (every line added, or removed); a directory's of its own files alone, so
+// that the files that cvs must not read can be kept from it.
 void Job::choose_cvs() {
   command_.argv = {"cvs"};
   if (!directory_) command_.argv.push_back("-ql");
   command_.argv.push_back("diff");
+  if (directory_) command_.argv.push_back("-l");
   if (!rev_.empty()) command_.argv.insert(command_.argv.end(), {"-r", rev_});
   command_.argv.push_back("-u");
+  if (!directory_) command_.argv.push_back("-N");
   command_.accept = 1;  // cvs diff found differences
 }
 
@@ -130,10 +136,35 @@ bool Job::cvs_text_diff(const std::vector<std::string> &options) {
   return vcrevtext::diff_text(side_.left, p, options, &out_);
 }
 
+// cvs's directory view: its added files marked, and the files that it
+// records but that are no regular file to read marked changed and kept from
+// it; cvs then compares the others by name.
+bool Job::cvs_directory() {
+  std::vector<std::string> names;
+  bool kept = false;
+  for (const vccvs::Entry &e : vccvs::entries(path_)) {
+    if (e.version == "0") changes_.push_back({e.name, ADDED});
+    if (platform::path_kind(path_ + "/" + e.name) == platform::KIND_OTHER) {
+      changes_.push_back({e.name, MODIFIED});
+      kept = true;
+    } else {
+      names.push_back(e.name);
+    }
+  }
+  if (!kept) return vcrun::capture(command_, &out_);
+  if (names.empty()) return true;
+  vcrun::Command c = command_;
+  c.argv.pop_back();  // the directory: its files by name instead
+  c.argv.insert(c.argv.end(), names.begin(), names.end());
+  c.setup.dir = path_.c_str();
+  return vcrun::capture(c, &out_);
+}
+
 bool Job::run(platform::Reader *diff, const std::vector<std::string> &options) {
   bool ok;
   const char *p = path_.c_str();
-  if (place_.system == CVS && !directory_ && !options.empty()) ok = cvs_text_diff(options);
+  if (place_.system == CVS && directory_) ok = cvs_directory();
+  else if (place_.system == CVS && !options.empty()) ok = cvs_text_diff(options);
   else if (place_.system == CVS) ok = vcrun::capture(command_, &out_);
   else if (place_.system == SVN && directory_) ok = vcsvn::changes(p, rev_, &changes_);
   else if (place_.system == SVN) ok = vcsvn::file_diff(p, rev_, &out_, &side_, options);

@@ -45,13 +45,14 @@ class Job {
   bool directory_ = false;
   vcrun::Command command_;  // cvs
   std::string out_;         // what the command wrote
-  Changes changes_;         // git's and svn's directory views
+  Changes changes_;         // the directory views' marks beyond the stream
   FileSide side_;           // git's and svn's file views
 
   bool link_is_text() const;
   bool gone_directory() const;
   void choose_cvs();
   bool cvs_text_diff(const std::vector<std::string> &options);
+  bool cvs_directory();
 
 public:
   Job() = default;
@@ -81,7 +82,8 @@ public:
   bool run(platform::Reader *diff, const std::vector<std::string> &options = {});
 
   // What changed in the directory beyond what the stream tells (git's and
-  // svn's directory views); empty for the others.
+  // svn's directory views, cvs's added files and files it must not read);
+  // empty for the others.
   const Changes &changes() const { return changes_; }
 
   // The working side when it is not the file to read, and the title's note.

@@ -197,6 +197,9 @@ TEST_F(Cvs, FileView) {
   EXPECT_FALSE(view.directory());
   EXPECT_EQ(load(wc + "/f.txt", ":1.1"), kAgainstFirst);
   EXPECT_EQ(load(wc + "/keep", ":1.1"), Rows{"k$|K$|*"});
+  // An added file against nothing: every line added, as cvs diff -N shows.
+  EXPECT_EQ(load(wc + "/addd", nullptr), Rows{"~|a$|*"});
+  EXPECT_EQ(load(wc + "/addd", ":1.1"), Rows{"~|a$|*"});
   // A path without '/', in the working copy, which names its repository.
   env.set("CVSROOT", nullptr);
   scratch::Cwd here(wc);
@@ -204,13 +207,35 @@ TEST_F(Cvs, FileView) {
 }
 
 TEST_F(Cvs, DirectoryView) {
-  // cvs diff writes an Index line for each file that differs; added and
-  // unknown files get none on its standard output.
-  EXPECT_EQ(load(wc, nullptr), (Rows{".|.", "..|..", "CVS|CVS", "addd|addd", "f.txt|f.txt|*",
+  // cvs diff writes an Index line for each file that differs; the added
+  // file is the working copy's alone, against any revision, as cvs -n
+  // update says "A addd"; the unknown file is no part of cvs's view.
+  EXPECT_EQ(load(wc, nullptr), (Rows{".|.", "..|..", "CVS|CVS", "~|addd|*", "f.txt|f.txt|*",
                                      "keep|keep", "unk|unk"}));
   EXPECT_TRUE(view.directory());
-  EXPECT_EQ(load(wc, ":1.1"), (Rows{".|.", "..|..", "CVS|CVS", "addd|addd", "f.txt|f.txt|*",
+  EXPECT_EQ(load(wc, ":1.1"), (Rows{".|.", "..|..", "CVS|CVS", "~|addd|*", "f.txt|f.txt|*",
                                     "keep|keep|*", "unk|unk"}));
+  EXPECT_NE(output({"cvs", "-n", "-q", "update"}, wc).find("A addd\n"), std::string::npos);
+}
+
+// A FIFO in the place of a file that cvs records: cvs would wait on it for
+// good.  The directory view marks it and keeps it from cvs; its file view
+// says what it is, and so does a link to it.
+TEST_F(Cvs, AFifoIsNeverRead) {
+  scratch::remove_tree(wc + "/keep");
+  ASSERT_EQ(mkfifo((wc + "/keep").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("keep", (wc + "/link").c_str()), 0);
+  EXPECT_EQ(load(wc, nullptr), (Rows{".|.", "..|..", "CVS|CVS", "~|addd|*", "f.txt|f.txt|*",
+                                     "keep|keep|*", "link|link", "unk|unk"}));
+  EXPECT_EQ(load(wc, ":1.1"), (Rows{".|.", "..|..", "CVS|CVS", "~|addd|*", "f.txt|f.txt|*",
+                                    "keep|keep|*", "link|link", "unk|unk"}));
+  for (const char *name : {"keep", "link"}) {
+    std::string path = wc + "/" + name;
+    EXPECT_EQ(view.load(path.c_str(), ":"), 0);
+    EXPECT_EQ(hooks::alerts,
+              std::vector<std::string>{"Unable to open \"" + path + "\":\n\nNot a regular file"});
+    hooks::alerts.clear();
+  }
 }
 
 // A file named like an option, in the working copy itself and given
@@ -223,6 +248,9 @@ TEST_F(Cvs, NameLikeAnOption) {
   EXPECT_EQ(load(wc + "/-x", nullptr), Rows{"x$|x 2$|*"});
   env.set("CVSROOT", nullptr);
   scratch::Cwd here(wc);
+  EXPECT_EQ(load("-x", nullptr), Rows{"x$|x 2$|*"});
+  EXPECT_EQ(load("-x", ":1.1"), Rows{"x$|x 2$|*"});
+  view.diff_options({"--ignore-all-space"});  // cvs update -p, not cvs diff, takes the name
   EXPECT_EQ(load("-x", nullptr), Rows{"x$|x 2$|*"});
   EXPECT_EQ(load("-x", ":1.1"), Rows{"x$|x 2$|*"});
 }

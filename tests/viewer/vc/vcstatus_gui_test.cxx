@@ -666,6 +666,8 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
   EXPECT_TRUE(exists(mark));
   scratch::Cwd here(wc);
   EXPECT_EQ(load("-x", ":"), (Rows{"-x$|x 2$|*"}));
+  view.diff_options({"--ignore-all-space"});  // svn cat, not svn diff, takes the name
+  EXPECT_EQ(load("-x", ":"), (Rows{"-x$|x 2$|*"}));
 }
 
 // --- faults -------------------------------------------------------------------
