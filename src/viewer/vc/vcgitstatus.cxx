@@ -84,15 +84,12 @@ std::vector<Raw> parse_raw(const std::string &out) {
 // What the index says changed since base below the directory (with
 // cached, the index itself against base).  A submodule counts by its
 // commit; what it holds is asked of it on its own.
-bool index_changes(const Git &g, const std::string &base, bool cached, std::vector<Raw> *v) {
+vcrun::Command index_changes(const Git &g, const std::string &base, bool cached) {
   vcrun::Command c = g.command({"diff-index", "-z", "--raw", "--relative",
                                 "--ignore-submodules=dirty"});
   if (cached) c.argv.push_back("--cached");
   c.argv.insert(c.argv.end(), {"--end-of-options", base, "--", "."});  // a revision, never an option
-  std::string out;
-  if (!vcrun::capture(c, &out)) return false;
-  *v = parse_raw(out);
-  return true;
+  return c;
 }
 
 // What git args writes with paths as its operands, run as often as the
@@ -115,14 +112,13 @@ bool with_paths(const Git &g, std::initializer_list<std::string> args,
 // The paths whose working file differs from the index, asked of git status
 // itself: it reads a file whose stat data moved through the index's own
 // rules (its line endings, a link's text), and none that is no longer a
-// regular file.  It names paths from the top of the working tree.  Many
-// paths are asked as the directory whole, which costs git less than
-// matching each entry against all of them.
-bool modified(const Git &g, const std::vector<std::string> &paths, std::set<std::string> *m) {
+// regular file.  It names paths from the top of the working tree, where
+// the directory stands at prefix.  Many paths are asked as the directory
+// whole, which costs git less than matching each entry against all of them.
+bool modified(const Git &g, const std::string &prefix, const std::vector<std::string> &paths,
+              std::set<std::string> *m) {
   const size_t kMany = 256;
-  std::string prefix, out;
-  if (!vcrun::capture(g.command({"rev-parse", "--show-prefix"}), &prefix)) return false;
-  while (!prefix.empty() && prefix.back() == '\n') prefix.pop_back();
+  std::string out;
   std::initializer_list<std::string> status = {"status", "--porcelain", "-z", "--no-renames",
                                                "--untracked-files=no", "--ignore-submodules=all"};
   vcrun::Command whole = g.command(status);
@@ -188,8 +184,8 @@ bool compare_with_base(const Git &g, const std::vector<const Raw *> &v,
 // The paths of v that differ from base in the working tree.  A path whose
 // stat data alone moved is compared with the index by git; the index, with
 // staged naming what differs from base there, tells the rest.
-bool working_changes(const Git &g, const std::vector<Raw> &v, const std::set<std::string> &staged,
-                     std::set<std::string> *changed) {
+bool working_changes(const Git &g, const std::string &prefix, const std::vector<Raw> &v,
+                     const std::set<std::string> &staged, std::set<std::string> *changed) {
   std::vector<const Raw *> dirty;
   std::vector<std::string> paths;
   for (const Raw &r : v) {
@@ -204,7 +200,7 @@ bool working_changes(const Git &g, const std::vector<Raw> &v, const std::set<std
   }
   if (dirty.empty()) return true;
   std::set<std::string> m;
-  if (!modified(g, paths, &m)) return false;
+  if (!modified(g, prefix, paths, &m)) return false;
   std::vector<const Raw *> unsure;
   for (const Raw *r : dirty) {
     bool work = m.count(r->path) > 0, index = staged.count(r->path) > 0;
@@ -217,15 +213,11 @@ bool working_changes(const Git &g, const std::vector<Raw> &v, const std::set<std
 // Untracked files and directories, ignored ones left out, as status shows
 // them; with collapse false each file on its own, as inside a directory
 // that git does not track at all.
-bool untracked(const Git &g, bool collapse, std::set<std::string> *changed) {
-  std::string out;
+vcrun::Command untracked(const Git &g, bool collapse) {
   vcrun::Command c = g.command({"ls-files", "-z", "--others", "--exclude-standard"});
   if (collapse) c.argv.insert(c.argv.end(), {"--directory", "--no-empty-directory"});
   c.argv.insert(c.argv.end(), {"--", "."});
-  if (!vcrun::capture(c, &out)) return false;
-  for (const std::string &p : records(out))
-    if (!p.empty()) changed->insert(p);
-  return true;
+  return c;
 }
 
 // The index's entries below the directory: whether there are any, and the
@@ -235,16 +227,16 @@ struct Tracked {
   std::vector<std::string> submodules;
 };
 
-bool index_entries(const Git &g, Tracked *t) {
-  std::string out;
-  if (!vcrun::capture(g.command({"ls-files", "-z", "--stage", "--", "."}), &out)) return false;
+// From what ls-files --stage writes.
+Tracked index_entries(const std::string &out) {
+  Tracked t;
   for (const std::string &rec : records(out)) {
     size_t tab = rec.find('\t');
     if (tab == std::string::npos) continue;
-    t->any = true;
-    if (rec.compare(0, 7, "160000 ") == 0) t->submodules.push_back(rec.substr(tab + 1));
+    t.any = true;
+    if (rec.compare(0, 7, "160000 ") == 0) t.submodules.push_back(rec.substr(tab + 1));
   }
-  return true;
+  return t;
 }
 
 // Submodules checked out below the directory that hold changes of their own.
@@ -260,16 +252,42 @@ bool dirty_submodules(const Git &g, const Tracked &t, std::set<std::string> *cha
 }
 
 // The entries of base below prefix ("" for the directory itself, else
-// ending in '/'), by name.
-bool base_entries(const Git &g, const std::string &base, const std::string &prefix,
-                  std::set<std::string> *names) {
-  vcrun::Command c = g.command({"ls-tree", "-z", "--name-only", "--end-of-options", base, "--",
-                                prefix.empty() ? "." : "./" + prefix});
-  std::string out;
-  if (!vcrun::capture(c, &out)) return false;
+// ending in '/'), and their names from what that writes.
+vcrun::Command base_entries(const Git &g, const std::string &base, const std::string &prefix) {
+  return g.command({"ls-tree", "-z", "--name-only", "--end-of-options", base, "--",
+                    prefix.empty() ? "." : "./" + prefix});
+}
+
+std::set<std::string> names_below(const std::string &out, const std::string &prefix) {
+  std::set<std::string> names;
   for (const std::string &n : records(out))
     if (n.size() > prefix.size() && n.compare(0, prefix.size(), prefix) == 0)
-      names->insert(n.substr(prefix.size()));
+      names.insert(n.substr(prefix.size()));
+  return names;
+}
+
+// What git says of the directory, asked of it side by side.
+struct Answers {
+  std::vector<Raw> work, cached;       // base against the working tree; and the index
+  Tracked tracked;                     // the index's entries below
+  std::set<std::string> old;           // base's entries
+  std::vector<std::string> untracked;  // collapsed to directories
+  std::string prefix;                  // the directory's place in the working tree
+};
+
+bool ask_all(const Git &g, const std::string &base, Answers *a) {
+  std::vector<vcrun::Command> cmds = {index_changes(g, base, false), index_changes(g, base, true),
+                                      g.command({"ls-files", "-z", "--stage", "--", "."}),
+                                      base_entries(g, base, ""), untracked(g, true),
+                                      g.command({"rev-parse", "--show-prefix"})};
+  std::vector<std::string> out;
+  if (!vcrun::capture_all(cmds, &out)) return false;
+  a->work = parse_raw(out[0]);
+  a->cached = parse_raw(out[1]);
+  a->tracked = index_entries(out[2]);
+  a->old = names_below(out[3], "");
+  a->untracked = records(out[4]);
+  a->prefix = out[5].substr(0, out[5].find('\n'));
   return true;
 }
 
@@ -301,11 +319,11 @@ void classify(const Git &g, const std::set<std::string> &paths, const std::set<s
 bool gone_changes(const char *dir, const std::string &rev, vc::Changes *c) {
   vcwhere::Above w = vcwhere::above(dir);
   Git g{w.dir, {}};
-  std::string base;
+  std::string base, out;
   if (!resolve(g.dir, rev, &base)) return false;
-  std::set<std::string> names;
-  if (!base.empty() && !base_entries(g, base, w.rest + "/", &names)) return false;
-  for (const std::string &n : names) c->push_back({n, vc::DELETED});
+  std::string prefix = w.rest + "/";
+  if (!base.empty() && !vcrun::capture(base_entries(g, base, prefix), &out)) return false;
+  for (const std::string &n : names_below(out, prefix)) c->push_back({n, vc::DELETED});
   return true;
 }
 
@@ -318,17 +336,21 @@ bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
   if (!filters_off(&g) || !resolve(g.dir, rev, &base)) return false;
   bool head = base == "HEAD";
   if (base.empty() && !empty_tree(g, &base)) return false;
-  std::vector<Raw> work, cached;
-  if (!index_changes(g, base, false, &work) || !index_changes(g, base, true, &cached)) return false;
-  Tracked tracked;
-  std::set<std::string> changed, old, staged;
-  if (!index_entries(g, &tracked) || !base_entries(g, base, "", &old)) return false;
-  for (const Raw &r : cached) staged.insert(r.path);
-  if (!working_changes(g, work, staged, &changed)) return false;
+  Answers a;
+  if (!ask_all(g, base, &a)) return false;
+  std::set<std::string> changed, staged;
+  for (const Raw &r : a.cached) staged.insert(r.path);
+  if (!working_changes(g, a.prefix, a.work, staged, &changed)) return false;
   if (head) changed.insert(staged.begin(), staged.end());
-  bool own = tracked.any || !old.empty();  // git tracks something here
-  if (!untracked(g, own, &changed) || !dirty_submodules(g, tracked, &changed)) return false;
-  classify(g, changed, old, c);
+  if (!a.tracked.any && a.old.empty()) {  // git tracks nothing here
+    std::string out;
+    if (!vcrun::capture(untracked(g, false), &out)) return false;
+    a.untracked = records(out);
+  }
+  for (const std::string &p : a.untracked)
+    if (!p.empty()) changed.insert(p);
+  if (!dirty_submodules(g, a.tracked, &changed)) return false;
+  classify(g, changed, a.old, c);
   return true;
 }
 

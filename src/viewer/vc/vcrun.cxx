@@ -60,6 +60,30 @@ bool capture(const Command &c, std::string *out) {
   return finish(c, &r);
 }
 
+// Each child only waits for its own output to be read, so reading them
+// one after another while they all run cannot stall.
+bool capture_all(const std::vector<Command> &cmds, std::vector<std::string> *outs) {
+  std::vector<platform::Reader> readers(cmds.size());
+  size_t started = 0;
+  while (started < cmds.size() &&
+         platform::spawn_reader(cmds[started].args().data(), cmds[started].setup,
+                                &readers[started]))
+    started++;
+  bool ok = started == cmds.size();
+  if (!ok) alert_failed(cmds[started].args().data(), "");
+  outs->assign(cmds.size(), std::string());
+  for (size_t i = 0; i < started; i++) {
+    if (ok) read_all(&readers[i], &(*outs)[i]);
+    std::string errors;
+    int status = platform::finish_reader(&readers[i], &errors);
+    if (ok && !accepted(cmds[i], status)) {
+      alert_failed(cmds[i].args().data(), errors);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 bool ask(const Command &c, std::string *out) {
   platform::Reader r;
   if (!platform::spawn_reader(c.args().data(), c.setup, &r)) return false;

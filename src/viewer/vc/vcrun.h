@@ -38,6 +38,11 @@ bool finish(const Command &c, platform::Reader *r);
 // All three: c's whole output in *out; false after an alert.
 bool capture(const Command &c, std::string *out);
 
+// The commands run side by side, each one's whole output in (*outs)[i];
+// false after the alert for the first, in their order, that cannot be
+// started or that failed.  Every child is reaped.
+bool capture_all(const std::vector<Command> &cmds, std::vector<std::string> *outs);
+
 // c's whole output in *out, asked without an alert: true when it exited
 // with a status c accepts; any failure is a "no".
 bool ask(const Command &c, std::string *out);

@@ -8,6 +8,7 @@
 
 #include <FL/x.H>
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "support/diffrows.h"
 #include "support/hooks.h"
 #include "support/scratch.h"
@@ -732,6 +734,27 @@ TEST_F(Tools, CommandKilledBySignalFailsAndAChattyOneIsReadWhole) {
         << hooks::alerts[0];
     hooks::alerts.clear();
   }
+}
+
+// git's directory view asks several commands side by side: when one of
+// them cannot be started, the view says so once and every child that did
+// start is reaped (the fixture checks that none is left).
+TEST_F(GitCases, AStartThatFailsAmongTheCommandsRunSideBySide) {
+  make();
+  put("mod", "mod 3\n");
+  // The configuration and the revision come first, then the side-by-side
+  // commands: the third of them fails to start.
+  static int starts;
+  starts = 0;
+  platform::start_fault = [] { return ++starts == 5 ? EAGAIN : 0; };
+  EXPECT_EQ(view.load(repo.c_str(), ":"), 0);
+  platform::start_fault = nullptr;
+  EXPECT_EQ(starts, 5);  // nothing more is started after it
+  ASSERT_EQ(hooks::alerts.size(), 1u);
+  EXPECT_EQ(hooks::alerts[0].rfind("Diff command failed!\n\ngit ", 0), 0u) << hooks::alerts[0];
+  EXPECT_NE(hooks::alerts[0].find(" ls-files -z --stage "), std::string::npos) << hooks::alerts[0];
+  hooks::alerts.clear();
+  EXPECT_EQ(load(repo, ":"), rows_for(repo, {{"mod", 'M'}}));
 }
 
 // A directory that holds both a .svn and a .git: subversion decides, for
