@@ -17,10 +17,12 @@ namespace {
 enum { BLOCK = 128 * 1024 };
 thread_local char block[BLOCK];
 
-// The contents to their end into state; the bytes read, or -1 on error.
-long long hash_contents(int fd, XXH3_state_t *state) {
+// The contents to their end into state; the bytes read, or -1 on error
+// or once *stop is set.
+long long hash_contents(int fd, XXH3_state_t *state, const std::atomic<bool> *stop) {
   long long total = 0;
   for (;;) {
+    if (stop && *stop) return -1;
     ssize_t n = read(fd, block, BLOCK);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
@@ -30,7 +32,7 @@ long long hash_contents(int fd, XXH3_state_t *state) {
   }
 }
 
-HashRead hash_open(int fd, long long size, Hash128 *hash) {
+HashRead hash_open(int fd, long long size, Hash128 *hash, const std::atomic<bool> *stop) {
   struct stat st;
   if (fstat(fd, &st) != 0) return HASH_FAILED;
   if (!S_ISREG(st.st_mode) || st.st_size != size) return HASH_CHANGED;
@@ -38,7 +40,7 @@ HashRead hash_open(int fd, long long size, Hash128 *hash) {
   XXH3_state_t *state = XXH3_createState();
   if (!state) return HASH_FAILED;
   XXH3_128bits_reset(state);
-  long long got = hash_contents(fd, state);
+  long long got = hash_contents(fd, state, stop);
   XXH128_hash_t h = XXH3_128bits_digest(state);
   XXH3_freeState(state);
   if (got < 0) return HASH_FAILED;
@@ -50,10 +52,11 @@ HashRead hash_open(int fd, long long size, Hash128 *hash) {
 
 } // namespace
 
-HashRead hash_file(const char *path, long long size, Hash128 *hash) {
+HashRead hash_file(const char *path, long long size, Hash128 *hash,
+                   const std::atomic<bool> *stop) {
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? HASH_CHANGED : HASH_FAILED;
-  HashRead r = hash_open(fd, size, hash);
+  HashRead r = hash_open(fd, size, hash, stop);
   close(fd);
   return r;
 }

@@ -4,6 +4,8 @@
 #ifndef TREVALO_PLATFORM_HASHREADER_H
 #define TREVALO_PLATFORM_HASHREADER_H
 
+#include <atomic>
+
 namespace platform {
 
 struct Hash128 {
@@ -20,8 +22,10 @@ enum HashRead {
 
 // Reads the regular file path, which the walk saw with size bytes, and
 // hashes its contents.  Never blocks on a FIFO or a device put in its
-// place.  Buffers of its own per thread.
-HashRead hash_file(const char *path, long long size, Hash128 *hash);
+// place.  Buffers of its own per thread.  Once *stop is set (when stop is
+// given) it reads no further block and says HASH_FAILED.
+HashRead hash_file(const char *path, long long size, Hash128 *hash,
+                   const std::atomic<bool> *stop = 0);
 
 } // namespace platform
 

@@ -120,6 +120,7 @@ void end_now(int sig) {
   if (child > 0) {
     kill(-child, SIGKILL);  // its group: what it started too
     kill(child, SIGKILL);   // and the child itself, should it have left it
+    waitpid(child, 0, 0);   // gone when the helper is, not left to whoever inherits it
   }
   _exit(128 + sig);
 }

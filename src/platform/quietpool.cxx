@@ -220,7 +220,7 @@ bool QuietPool::read_result(Slot *slot, int *status, int *err, std::string *erro
   return true;
 }
 
-long QuietPool::wait_one(int *status, int *err, std::string *errors) {
+long QuietPool::wait_one(int *status, int *err, std::string *errors, int timeout_ms) {
   if (errors) errors->clear();
   if (!running_) return -1;
   if (!unstarted_.empty()) {
@@ -234,7 +234,9 @@ long QuietPool::wait_one(int *status, int *err, std::string *errors) {
   polled_.clear();
   for (const Slot &s : slots_)
     if (s.queued > 0) polled_.push_back(pollfd{s.fd, POLLIN, 0});
-  while (poll(polled_.data(), polled_.size(), -1) < 0 && errno == EINTR) {}
+  int ready;
+  while ((ready = poll(polled_.data(), polled_.size(), timeout_ms)) < 0 && errno == EINTR) {}
+  if (ready <= 0) return -1;  // nothing ended in time
   for (const pollfd &p : polled_) {
     if (!p.revents) continue;
     int i = 0;
@@ -262,6 +264,20 @@ void QuietPool::stop() {
   int status, err;
   while (running_ && wait_one(&status, &err) >= 0) {}
   for (Slot &s : slots_) end_helper(&s);
+}
+
+// A helper ends on SIGTERM, and kills the child it runs with its group
+// (end_with_parent); one that reads two files has no child.
+void QuietPool::abandon() {
+  for (Slot &s : slots_) {
+    if (s.pid < 0) continue;
+    kill(s.pid, SIGTERM);
+    close(s.fd);
+    wait_exit(s.pid);
+    s = Slot{-1, -1, 0, {0}};
+  }
+  helpers_ = running_ = 0;
+  unstarted_.clear();
 }
 
 } // namespace platform

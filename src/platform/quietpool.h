@@ -52,13 +52,14 @@ public:
   // as wide as the helpers it has.
   long start(const char *const argv[], const char *same_a = 0, const char *same_b = 0);
 
-  // Blocks until a request has ended.  Returns its number and sets *status
-  // as wait_exit would (-1 too when its helper died), or to NOT_STARTED
-  // with *err set to why it could not start; a request its dead helper
-  // never began reports EAGAIN.  *errors, when given, receives the first
-  // lines the child wrote to its standard error (as run_quiet keeps them).
-  // -1 when nothing runs.
-  long wait_one(int *status, int *err, std::string *errors = 0);
+  // Waits until a request has ended, for at most timeout_ms (< 0: without
+  // a limit).  Returns its number and sets *status as wait_exit would (-1
+  // too when its helper died), or to NOT_STARTED with *err set to why it
+  // could not start; a request its dead helper never began reports EAGAIN.
+  // *errors, when given, receives the first lines the child wrote to its
+  // standard error (as run_quiet keeps them).  -1 when nothing runs or
+  // nothing ended in time.
+  long wait_one(int *status, int *err, std::string *errors = 0, int timeout_ms = -1);
 
   // From now on at most width children (at least one) run at once: idle
   // helpers beyond that end now, busy ones once they are done.
@@ -67,6 +68,11 @@ public:
   // Waits for every running child and ends the helpers; the pool makes new
   // ones when it is used again.
   void stop();
+
+  // Ends every helper now, and the child each runs with all it started,
+  // without waiting for their answers, which are never reported; the
+  // helpers are reaped when it returns.
+  void abandon();
 
 private:
   struct Slot {

@@ -41,10 +41,11 @@ Bytes by_kinds(const struct stat &sa, const struct stat &sb) {
   return BYTES_SAME;
 }
 
-// Both descriptors to their ends, block by block; a read that fails leaves
-// the answer open.
-Bytes same_contents(int fa, int fb) {
+// Both descriptors to their ends, block by block; a read that fails, or
+// a stop, leaves the answer open.
+Bytes same_contents(int fa, int fb, const std::atomic<bool> *stop) {
   for (;;) {
+    if (stop && *stop) return BYTES_UNKNOWN;
     ssize_t na = read_block(fa, block_a), nb = read_block(fb, block_b);
     if (na < 0 || nb < 0) return BYTES_UNKNOWN;
     if (na != nb || memcmp(block_a, block_b, na) != 0) return BYTES_DIFFER;
@@ -58,19 +59,19 @@ int open_plain(const char *path) {
   return open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
-Bytes compare_open(int fa, int fb) {
+Bytes compare_open(int fa, int fb, const std::atomic<bool> *stop) {
   struct stat sa, sb;
   if (fstat(fa, &sa) != 0 || fstat(fb, &sb) != 0) return BYTES_UNKNOWN;
   Bytes kinds = by_kinds(sa, sb);  // either may have been replaced since
   if (kinds != BYTES_SAME) return kinds;
   if (sa.st_size != sb.st_size) return BYTES_DIFFER;
   if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return BYTES_SAME;
-  return same_contents(fa, fb);
+  return same_contents(fa, fb, stop);
 }
 
 } // namespace
 
-Bytes compare_bytes(const char *a, const char *b) {
+Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop) {
   struct stat sa, sb;
   if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return BYTES_UNKNOWN;
   Bytes kinds = by_kinds(sa, sb);
@@ -78,7 +79,7 @@ Bytes compare_bytes(const char *a, const char *b) {
   int fa = open_plain(a);
   if (fa < 0) return BYTES_UNKNOWN;
   int fb = open_plain(b);
-  Bytes bytes = fb < 0 ? BYTES_UNKNOWN : compare_open(fa, fb);
+  Bytes bytes = fb < 0 ? BYTES_UNKNOWN : compare_open(fa, fb, stop);
   if (fb >= 0) close(fb);
   close(fa);
   return bytes;

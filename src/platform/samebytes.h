@@ -4,6 +4,8 @@
 #ifndef TREVALO_PLATFORM_SAMEBYTES_H
 #define TREVALO_PLATFORM_SAMEBYTES_H
 
+#include <atomic>
+
 namespace platform {
 
 // What the bytes of two paths say about them.
@@ -16,8 +18,9 @@ enum Bytes {
 
 // Compares a and b (links followed).  Files of different sizes are opened
 // but never read; a FIFO or a device is never opened.  Buffers of its own
-// per thread: threads may call it side by side.
-Bytes compare_bytes(const char *a, const char *b);
+// per thread: threads may call it side by side.  Once *stop is set (when
+// stop is given) it reads no further block and says BYTES_UNKNOWN.
+Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop = 0);
 
 // True when compare_bytes says BYTES_SAME.
 bool same_bytes(const char *a, const char *b);
