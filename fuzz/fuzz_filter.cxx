@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_common.h"
-#include "search/search.h"
+#include "search/searchfilter.h"
 
 namespace {
 
@@ -29,21 +29,22 @@ void tokens(const std::string &text, std::vector<std::string> &in, std::vector<s
 }
 
 // The first 1023 patterns of a kind are counted; each lies inside the copy.
-void check_list(char **ary, int count, const std::vector<std::string> &want, size_t copylen) {
+void check_list(const SearchFilter &f, char *const *ary, int count,
+                const std::vector<std::string> &want, size_t copylen) {
   size_t n = want.size() < 1023 ? want.size() : 1023;
   FUZZ_CHECK((size_t)count == n, count);
   for (int k = 0; k < count; k++) {
-    FUZZ_CHECK(ary[k] >= filter && ary[k] <= filter + copylen, k);
+    FUZZ_CHECK(ary[k] >= f.filter && ary[k] <= f.filter + copylen, k);
     FUZZ_CHECK(want[k] == ary[k], k);
   }
 }
 
-void parse_and_check(const std::string &text) {
-  parsefilter(text.c_str());
+void parse_and_check(SearchFilter &f, const std::string &text) {
+  f.parsefilter(text.c_str());
   std::vector<std::string> in, out;
   tokens(text, in, out);
-  check_list(filterAry, filterCount, in, text.size());
-  check_list(filterOAry, filterOCount, out, text.size());
+  check_list(f, f.filterAry, f.filterCount, in, text.size());
+  check_list(f, f.filterOAry, f.filterOCount, out, text.size());
 }
 
 } // namespace
@@ -51,8 +52,9 @@ void parse_and_check(const std::string &text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string all(reinterpret_cast<const char *>(data), size);
   std::string text = all.substr(0, all.find('\0'));
-  parse_and_check(text);
+  SearchFilter f;
+  parse_and_check(f, text);
   // A second parse replaces the first copy and starts from empty lists.
-  parse_and_check(text.substr(text.size() / 2));
+  parse_and_check(f, text.substr(text.size() / 2));
   return 0;
 }

@@ -183,10 +183,11 @@ int main(int argc, char **argv) {
   // The window's sink: each line kept by its store, the list told per burst.
   ResultSink &sink = window_sink();
   sink.clear();
+  const ListedLine same{ListedLine::SAME, 0, 0, 0};
   Bursts window = take(lines, burst, [&](long from, long to) {
     for (long n = from; n < to; n++) {
       compose(n, &text);
-      sink.line(text.c_str(), 0, 0);
+      sink.line(text.c_str(), text.size(), same);
     }
     sink.flush();
   });

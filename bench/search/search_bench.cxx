@@ -32,6 +32,7 @@ namespace {
 // diff's options for the whole run (--diff-option): the search, diff -rq
 // and the plain loops all take them.
 std::vector<std::string> diffOptions;
+int jobsOption = 0;  // --jobs: comparisons at once, 0 for the search's own choice
 
 // diff with mode, the run's options, "--" and the operands, for a child.
 std::vector<const char *> diff_command(const char *mode, std::vector<const char *> operands) {
@@ -104,26 +105,27 @@ struct Report {
   double serial_peak_mb;
 };
 
-long string_bytes(const FileInfo *r, long *names) {
-  long n = strlen(r->name) + 1;
+long string_bytes(const FileInfo &r, long *names) {
+  long n = strlen(r.name) + 1;
   *names += n;
-  n += strlen(r->dir) + 1 + strlen(r->relDir) + 1;
-  for (int j = 0; j < r->foundCount; j++)
-    n += strlen(r->foundName[j]) + strlen(r->foundDir[j]) + strlen(r->foundRelDir[j]) + 3;
+  n += strlen(r.dir) + 1 + strlen(r.relDir) + 1;
+  for (int j = 0; j < r.foundCount; j++)
+    n += strlen(r.foundName(j)) + strlen(r.foundDir(j)) + strlen(r.foundRelDir(j)) + 3;
   return n;
 }
 
 // Runs a quiet diff for every part-th pair of the table, starting at the
 // first (what the search would run with no byte comparison of its own);
 // returns the largest peak memory of a child in kilobytes.
-long diff_loop(int first, int part) {
+long diff_loop(const Search &search, int first, int part) {
   long peak = 0;
   int n = 0;
-  for (int i = 0; i < fiAryCount; i++)
-    for (int j = 0; j < fiAry[i]->foundCount; j++) {
+  for (int i = 0; i < search.fiAryCount(); i++)
+    for (int j = 0; j < search.record(i).foundCount; j++) {
       if (n++ % part != first) continue;
-      std::string second = std::string(fiAry[i]->foundDir[j]) + "/" + fiAry[i]->foundName[j];
-      std::string one = std::string(fiAry[i]->dir) + "/" + fiAry[i]->name;
+      const FileInfo &r = search.record(i);
+      std::string second = std::string(r.foundDir(j)) + "/" + r.foundName(j);
+      std::string one = std::string(r.dir) + "/" + r.name;
       std::vector<const char *> argv = diff_command("-q", {second.c_str(), one.c_str()});
       argv.push_back(0);
       pid_t pid = platform::spawn_quiet(argv.data());
@@ -137,16 +139,16 @@ long diff_loop(int first, int part) {
 // A quiet diff per pair of the table, one after another; then split over
 // `jobs` processes that each run their share one after another, which is
 // what the machine allows with no walk and no ordering at all.
-void serial_loops(Report *rep, int jobs) {
+void serial_loops(const Search &search, Report *rep, int jobs) {
   double t0 = now();
-  rep->serial_peak_mb = diff_loop(0, 1) / 1024.0;
+  rep->serial_peak_mb = diff_loop(search, 0, 1) / 1024.0;
   rep->serial_wall = now() - t0;
   t0 = now();
   std::vector<pid_t> loops;
   for (int k = 0; k < jobs; k++) {
     pid_t pid = fork();
     if (pid == 0) {
-      diff_loop(k, jobs);
+      diff_loop(search, k, jobs);
       _exit(0);
     }
     loops.push_back(pid);
@@ -160,7 +162,7 @@ class KeepingSink : public ResultSink {
 public:
   std::vector<std::string> lines;
   void clear() override { lines.clear(); }
-  void line(const char *text, int, int) override { lines.push_back(text); }
+  void line(const char *text, size_t, const ListedLine &) override { lines.push_back(text); }
   void progress(long, long) override {}
   void progress_end() override {}
   void alert(const char *message) override { fprintf(stderr, "search_bench: %s\n", message); }
@@ -178,6 +180,7 @@ public:
   request.filter = "";
   request.mode = c.project ? SearchRequest::PROJECT : SearchRequest::LIBRARY;
   request.diff_options = diffOptions;
+  request.jobs = jobsOption;
   Report rep{};
   rep.before_mb = resident_bytes() / 1048576.0;
   long heap0 = (long)mallinfo2().uordblks;
@@ -185,18 +188,19 @@ public:
   getrusage(RUSAGE_SELF, &ru);
   double cpu0 = cpu_seconds(ru);
   double t0 = now();
-  run_search(request, sink);
+  Search search(request);
+  search.run(sink);
   rep.search_wall = now() - t0;
   getrusage(RUSAGE_SELF, &ru);
   rep.search_cpu = cpu_seconds(ru) - cpu0;
   rep.peak_mb = ru.ru_maxrss / 1024.0;
   rep.heap_grown = (long)mallinfo2().uordblks - heap0;
-  rep.records = fiAryCount;
-  for (int i = 0; i < fiAryCount; i++) {
-    rep.copies += fiAry[i]->foundCount;
-    rep.string_bytes += string_bytes(fiAry[i], &rep.name_bytes);
+  rep.records = search.fiAryCount();
+  for (int i = 0; i < search.fiAryCount(); i++) {
+    rep.copies += search.record(i).foundCount;
+    rep.string_bytes += string_bytes(search.record(i), &rep.name_bytes);
   }
-  serial_loops(&rep, jobs);
+  serial_loops(search, &rep, jobs);
   if (write(fd, &rep, sizeof rep) != (ssize_t)sizeof rep) _exit(1);
   _exit(0);
 }
@@ -274,7 +278,7 @@ int main(int argc, char **argv) {
     if (!strcmp(argv[i], "--work") && i + 1 < argc) work = argv[++i];
     else if (!strcmp(argv[i], "--cases") && i + 1 < argc) which = argv[++i];
     else if (!strcmp(argv[i], "--keep")) keep = true;
-    else if (!strcmp(argv[i], "--jobs") && i + 1 < argc) diffJobs = atoi(argv[++i]);
+    else if (!strcmp(argv[i], "--jobs") && i + 1 < argc) jobsOption = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--diff-option") && i + 1 < argc) diffOptions.push_back(argv[++i]);
     else return usage();
   }
@@ -286,7 +290,7 @@ int main(int argc, char **argv) {
     if (!mkdtemp(buf.data())) return 1;
     work = buf.data();
   }
-  int jobs = diffJobs > 0 ? diffJobs : std::min(platform::online_processors(), 16);
+  int jobs = jobsOption > 0 ? jobsOption : std::min(platform::online_processors(), 16);
   printf("online processors: %d; quiet comparisons at once: %d; load average: %s",
          platform::online_processors(), jobs, load_average().c_str());
   for (const std::string &o : diffOptions)

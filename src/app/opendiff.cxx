@@ -5,7 +5,7 @@
 #include <stdio.h>
 
 #include "app/UImain.h"
-#include "search/comparequeue.h"
+#include "app/windowsearch.h"
 #include "search/printable.h"
 #include "search/search.h"
 #include "toolkit/uihooks.h"
@@ -23,7 +23,9 @@ bool diffrequest(bool files, std::string *left, std::string *right, std::string 
     return true;
   }
   std::string message;  // a line without copies, or a pair not compared
-  if (pair_of_line(UI->filelist->value(), left, right, title, &message)) return true;
+  const Search *listed = listed_search();
+  if (!listed) return false;
+  if (listed->pair_of_line(UI->filelist->value(), left, right, title, &message)) return true;
   if (!message.empty()) uihooks.alert(message.c_str());
   return false;
 }
@@ -42,7 +44,6 @@ void close_diff() {
 
 void showdiff(bool files) {
   std::string left, right, title;
-  comparequeue_finish();  // the table as the one-at-a-time walk has it
   if (!diffrequest(files, &left, &right, &title)) return;
   close_diff();
   wDiff = new UIdiff(left.c_str(), right.c_str(), title.c_str(), 0, 0, 640, 480);

@@ -6,7 +6,6 @@
 
 #include <errno.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -14,40 +13,9 @@
 
 #include "app/startsettings.h"
 #include "platform/stdfds.h"
-#include "search/FileInfo.h"
-#include "search/comparequeue.h"
 #include "search/search.h"
 
 namespace {
-
-bool terminal = false;  // standard error is a terminal: progress is shown
-bool listing = false;   // result lines have begun: progress is over
-bool trouble = false;   // an alert was given, or a listed pair not compared
-bool differs = false;   // a listed pair differs, or in project mode a file has no copy
-size_t shownWidth = 0;  // characters of the progress line on the terminal
-
-// Writes text over the progress line, blanking what it leaves of the old one.
-void overwrite(const char *text) {
-  size_t len = strlen(text);
-  std::string line = "\r" + std::string(text);
-  if (len < shownWidth) line += std::string(shownWidth - len, ' ') + "\r" + text;
-  fputs(line.c_str(), stderr);
-  shownWidth = len;
-}
-
-void erase_progress() {
-  if (shownWidth == 0) return;
-  overwrite("");  // blanks, and back to the start of the line
-}
-
-// One line on standard error per alert, its own line breaks made blanks.
-void alert_line(const char *message) {
-  erase_progress();
-  std::string line = message;
-  for (char &c : line)
-    if (c == '\n' || c == '\r') c = ' ';
-  fprintf(stderr, "trevalo: %s\n", line.c_str());
-}
 
 // The text of a list line behind its leading format codes ("@B3" and the
 // like: '@', a letter, and a number for the letters that take one).
@@ -63,72 +31,127 @@ const char *without_codes(const char *line) {
   return line;
 }
 
-// Standard output cannot take the report: its answer is lost, so the
-// program ends at once rather than claim one.
-[[noreturn]] void output_failed() {
-  int err = errno;
-  erase_progress();
-  fprintf(stderr, "trevalo: cannot write standard output: %s\n", strerror(err));
-  comparequeue_abandon();
-  exit(2);
+// The report's sink: list lines, progress and alerts as text, and what
+// they say for the exit status.  Lines are dropped once written.
+class ReportSink : public ResultSink {
+public:
+  ReportSink(bool project, bool terminal) : project_(project), terminal_(terminal) {}
+
+  void clear() override {}  // nothing is printed before the listing
+  void line(const char *text, size_t length, const ListedLine &what) override;
+  // Lines go out as the search hands them over, a burst at a time.
+  void flush() override { written(fflush(stdout) == 0); }
+  bool streams() const override { return true; }
+  bool keeps() const override { return false; }
+  void progress(long files, long compared) override;
+  void progress_end() override { erase_progress(); }
+  void alert(const char *message) override;
+  // No events; a standard output that failed stops the search.
+  bool poll() override { return failed_ == 0; }
+  void end() override {}
+
+  // After the search: the last lines out, and the exit status.
+  int finish();
+  // Standard output cannot take the report: its answer is lost.
+  int output_failed(int err);
+
+private:
+  bool project_;           // a file without its copy is a difference
+  bool terminal_;          // standard error is a terminal: progress is shown
+  bool listing_ = false;   // result lines have begun: progress is over
+  bool trouble_ = false;   // an alert was given, or a listed pair not compared
+  bool differs_ = false;   // a listed pair differs, or in project mode a file has no copy
+  int failed_ = 0;         // why standard output could not be written, 0 while it can
+  size_t shownWidth_ = 0;  // characters of the progress line on the terminal
+
+  void written(bool ok);
+  void weigh(const ListedLine &what);
+  void overwrite(const char *text);
+  void erase_progress();
+};
+
+// Notes the first write that failed; nothing more is written after it.
+void ReportSink::written(bool ok) {
+  if (!ok && !failed_) failed_ = errno ? errno : EIO;
+}
+
+void ReportSink::line(const char *text, size_t length, const ListedLine &what) {
+  if (failed_) return;
+  if (!listing_) erase_progress();
+  listing_ = true;
+  const char *shown = without_codes(text);
+  size_t n = length - (shown - text);
+  written(fwrite_unlocked(shown, 1, n, stdout) == n && putc_unlocked('\n', stdout) != EOF);
+  weigh(what);
 }
 
 // What a line says for the exit status; a pair not compared has diff's
 // own lines on standard error, after the line itself.
-void weigh(int record, int copy) {
-  const FileInfo *r = fiAry[record];
-  if (copy < 0) {
-    if (projmode) differs = true;  // a library need not hold every file
-  } else if (r->trouble(copy)) {
-    trouble = true;
-    if (fflush(stdout) != 0) output_failed();  // the reason after its line
-    fprintf(stderr, "%s\n", r->trouble(copy));
-  } else if (!r->foundSame[copy]) {
-    differs = true;
+void ReportSink::weigh(const ListedLine &what) {
+  if (what.kind == ListedLine::MISSING) {
+    if (project_) differs_ = true;  // a library need not hold every file
+  } else if (what.kind == ListedLine::NOT_COMPARED) {
+    trouble_ = true;
+    flush();  // the reason after its line
+    if (!failed_) fprintf(stderr, "%s\n", what.trouble);
+  } else if (what.kind == ListedLine::DIFFERS) {
+    differs_ = true;
   }
 }
 
-// The report's sink: list lines, progress and alerts as text.
-class ReportSink : public ResultSink {
-public:
-  void clear() override {}  // nothing is printed before the listing
-  void line(const char *text, int record, int copy) override {
-    if (!listing) erase_progress();
-    listing = true;
-    if (puts(without_codes(text)) < 0) output_failed();
-    weigh(record, copy);
-  }
-  // Lines go out as the search hands them over, a burst at a time.
-  void flush() override {
-    if (fflush(stdout) != 0) output_failed();
-  }
-  bool streams() const override { return true; }
-  // The walk's progress on a terminal, until the listing begins.
-  void progress(long files, long compared) override {
-    if (!terminal || listing) return;
-    char text[96];
-    snprintf(text, sizeof text, "%ld files read, %ld comparisons done", files, compared);
-    overwrite(text);
-  }
-  void progress_end() override { erase_progress(); }
-  void alert(const char *message) override {
-    alert_line(message);
-    trouble = true;
-  }
-  bool poll() override { return true; }  // no events: the search goes on
-  void end() override {}
-};
+// Writes text over the progress line, blanking what it leaves of the old one.
+void ReportSink::overwrite(const char *text) {
+  size_t len = strlen(text);
+  std::string line = "\r" + std::string(text);
+  if (len < shownWidth_) line += std::string(shownWidth_ - len, ' ') + "\r" + text;
+  fputs(line.c_str(), stderr);
+  shownWidth_ = len;
+}
+
+void ReportSink::erase_progress() {
+  if (shownWidth_ == 0) return;
+  overwrite("");  // blanks, and back to the start of the line
+}
+
+// The walk's progress on a terminal, until the listing begins.
+void ReportSink::progress(long files, long compared) {
+  if (!terminal_ || listing_) return;
+  char text[96];
+  snprintf(text, sizeof text, "%ld files read, %ld comparisons done", files, compared);
+  overwrite(text);
+}
+
+// One line on standard error per alert, its own line breaks made blanks.
+void ReportSink::alert(const char *message) {
+  erase_progress();
+  std::string line = message;
+  for (char &c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  fprintf(stderr, "trevalo: %s\n", line.c_str());
+  trouble_ = true;
+}
+
+int ReportSink::output_failed(int err) {
+  erase_progress();
+  fprintf(stderr, "trevalo: cannot write standard output: %s\n", strerror(err));
+  return 2;
+}
+
+int ReportSink::finish() {
+  erase_progress();
+  if (!failed_) written(fflush(stdout) == 0 && !ferror(stdout));
+  if (failed_) return output_failed(failed_);
+  if (trouble_) return 2;  // trouble wins over differences
+  return differs_ ? 1 : 0;
+}
 
 } // namespace
 
 int print_report(const StartSettings &s) {
-  static ReportSink sink;  // the file table may speak to it after the search
-  terminal = isatty(2) == 1;
-  diffMissingStatus = 2;
-  if (!platform::standard_output_writable()) output_failed();  // closed at start
-  run_search(search_request(s), sink);
-  erase_progress();
-  if (fflush(stdout) != 0 || ferror(stdout)) output_failed();
-  if (trouble) return 2;  // trouble wins over differences
-  return differs ? 1 : 0;
+  ReportSink sink(s.mode == StartSettings::PROJECT, isatty(2) == 1);
+  if (!platform::standard_output_writable()) return sink.output_failed(errno);  // closed at start
+  setvbuf(stdout, 0, _IOFBF, 1 << 16);  // the lines leave a burst at a time
+  Search search(search_request(s));
+  search.run(sink);  // its alerts made trouble already, a diff that cannot be started too
+  return sink.finish();
 }

@@ -15,8 +15,9 @@ struct StartSettings;
 // listed file has no copy, 2 on trouble (an alert, such as a directory that
 // could not be opened or an option diff lacks, or a listed pair not
 // compared), which wins over differences.  Standard output that cannot be
-// written ends the program at once with status 2, as does a diff that
-// cannot be started.
+// written stops the search at once, its children ended, with status 2, as
+// does a diff that cannot be started.  The lines are not kept: memory
+// grows with the files, not with the pairs.
 int print_report(const StartSettings &s);
 
 #endif

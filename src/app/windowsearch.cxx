@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The main window's search: its request, its sink over the result list and
-// the busy cursor.
+// The main window's search: its request, its sink over the result list,
+// the busy cursor, and the searches the window keeps.
 #include "app/windowsearch.h"
 
 #include <FL/fl_draw.H>
+
+#include <stdlib.h>
+
+#include <memory>
 
 #include "app/UImain.h"
 #include "search/diffoptions.h"
@@ -32,7 +36,7 @@ void WindowSink::clear() {
 }
 
 // Kept whole: the list cuts what it shows.
-void WindowSink::line(const char *text, int, int) { listed_.add(text); }
+void WindowSink::line(const char *text, size_t, const ListedLine &) { listed_.add(text); }
 
 // The progress line has no row map entry: it is gone before the result.
 // It comes on an empty list (a search clears the list first), and stays
@@ -73,18 +77,66 @@ void WindowSink::alert(const char *message) { uihooks.alert(message); }
 
 bool WindowSink::poll() {
   publish();  // what came since the last burst shows while events run
-  return uihooks.check() != 0;
+  if (uihooks.check() == 0) closed_ = true;
+  return !closed_;
 }
 
-ResultSink &window_sink() {
-  static WindowSink sink;  // the list outlives every search
-  return sink;
+namespace {
+
+// The window's searches: the one that runs, the last one finished, and
+// the press that came while one ran.
+struct Searches {
+  WindowSink sink;  // the list outlives every search
+  Search *running = 0;
+  std::unique_ptr<Search> last;
+  bool pressed = false;
+  SearchRequest pending;
+};
+
+Searches &searches() {
+  static Searches s;
+  return s;
 }
+
+// Runs one search; the finished one becomes the last.
+Search::End run_one(Searches &s, const SearchRequest &request) {
+  std::unique_ptr<Search> search(new Search(request));
+  s.last.reset();  // its lines go with the list
+  s.running = search.get();
+  Search::End end = search->run(s.sink);
+  s.running = 0;
+  if (end == Search::DONE) s.last = std::move(search);
+  return end;
+}
+
+} // namespace
+
+ResultSink &window_sink() { return searches().sink; }
 
 void fillfilelist() {
+  Searches &s = searches();
   SearchRequest request = window_request(UI);
+  if (s.running) {  // a press inside the events of the running search
+    s.running->cancel();
+    s.pressed = true;
+    s.pending = request;
+    return;
+  }
   fl_cursor(FL_CURSOR_WAIT, FL_BLACK, FL_WHITE);
-  if (!run_search(request, window_sink())) return;  // the newer search has the cursor
+  for (;;) {
+    s.sink.reopen();
+    Search::End end = run_one(s, request);
+    if (end == Search::NO_DIFF) exit(1);
+    if (s.sink.closed()) exit(0);  // every window is closed: the user is done
+    if (!s.pressed) break;
+    s.pressed = false;
+    request = s.pending;
+  }
   fl_cursor(FL_CURSOR_DEFAULT, FL_BLACK, FL_WHITE);
   uihooks.check();
+}
+
+const Search *listed_search() {
+  const Searches &s = searches();
+  return s.running ? s.running : s.last.get();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's side of a search: the request read from its widgets,
-// and the sink that lists the result in its list.
+// the sink that lists the result in its list, and the searches it keeps:
+// the one that runs, and the last one finished, whose lines the list shows.
 #ifndef TREVALO_WINDOWSEARCH_H
 #define TREVALO_WINDOWSEARCH_H
 
@@ -11,6 +12,7 @@
 #include "search/request.h"
 #include "search/resultsink.h"
 
+class Search;
 class UImain;
 
 // The settings of ui's widgets as they are now.
@@ -24,7 +26,7 @@ SearchRequest window_request(const UImain *ui);
 class WindowSink : public ResultSink, public ResultList::Source {
 public:
   void clear() override;
-  void line(const char *text, int record, int copy) override;
+  void line(const char *text, size_t length, const ListedLine &what) override;
   void progress(long files, long compared) override;
   void progress_end() override;
   void alert(const char *message) override;
@@ -35,6 +37,10 @@ public:
   long lines() const override;
   void text(long n, std::string *out) const override;
 
+  // Whether a poll found no window shown any more: the user is done.
+  bool closed() const { return closed_; }
+  void reopen() { closed_ = false; }
+
 private:
   // Tells the list how many lines there are now.
   void publish();
@@ -42,13 +48,22 @@ private:
   LineStore listed_;            // the result's lines, as they came
   std::string progress_;        // the progress line's text
   bool progressShown_ = false;  // line 1 is the progress line
+  bool closed_ = false;
 };
 
 // The one sink over the main window's list.
 ResultSink &window_sink();
 
 // The run button in library or project mode: a search of the window's
-// settings, with the busy cursor while it runs.
+// settings, with the busy cursor while it runs.  Pressed while a search
+// runs (from inside its events), it cancels that one, and the new one
+// starts once the old one has returned.  Closing every window during a
+// search ends the program, with status 0; a diff that cannot be started
+// ends it with status 1, after the alert.
 void fillfilelist();
+
+// The search whose lines the list shows: the one that runs, else the last
+// one finished; null when there is none.  Line n of the list is its line n.
+const Search *listed_search();
 
 #endif

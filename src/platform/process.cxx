@@ -240,6 +240,21 @@ int wait_exit(pid_t pid) {
   return WEXITSTATUS(status);
 }
 
+int wait_exit(pid_t pid, const std::function<bool()> &events) {
+  for (;;) {
+    int status;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r < 0 && errno == EINTR) continue;
+    if (r != 0) return r < 0 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
+    usleep(2000);
+    if (!events()) {
+      kill(pid, SIGKILL);
+      wait_exit(pid);
+      return -1;
+    }
+  }
+}
+
 namespace {
 
 // Reads fd to its end, keeping in *errors what finish_reader keeps.

@@ -5,6 +5,7 @@
 #define TREVALO_PLATFORM_PROCESS_H
 
 #include <stdio.h>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -47,6 +48,10 @@ bool lacks_resources(int err);
 // Waits for pid without a time limit.  Returns its exit status, or -1 when
 // it was killed by a signal or could not be waited for.
 int wait_exit(pid_t pid);
+
+// The same, calling events every few milliseconds while the child runs;
+// once events returns false the child is killed, reaped, and -1 returned.
+int wait_exit(pid_t pid, const std::function<bool()> &events);
 
 struct ErrorTail;
 

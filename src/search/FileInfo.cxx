@@ -1,77 +1,47 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// FileInfo records: private copies of their strings, copy arrays grown by
-// one element per copy, and the emptying of the file table.
+// FileInfo records: their strings in the search's tree entries, their
+// copies in an array that doubles when full.
 #include "search/FileInfo.h"
 
 #include <stdlib.h>
-#include <string.h>
 
-#include "search/resultsink.h"
-#include "search/search.h"
+FileInfo::FileInfo(const TreeEntries &first, int f, FoundTable *found)
+  : name(first.name(f)), relDir(first.rel(f)), dir(first.dir(f)), shownName(first.shown_name(f)),
+    shownRel(first.shown_rel(f)), found_(found) {}
 
-unsigned fiAryEpoch = 0;
+FileInfo::~FileInfo() { free(copies_); }
 
-static char *copy_string(const char *s) {
-  size_t n = strlen(s) + 1;
-  char *c = new char[n];
-  memcpy(c, s, n);
-  return c;
+FileInfo::FileInfo(FileInfo &&o) noexcept
+  : name(o.name), relDir(o.relDir), dir(o.dir), shownName(o.shownName), shownRel(o.shownRel),
+    foundCount(o.foundCount), found_(o.found_), copies_(o.copies_), capacity_(o.capacity_) {
+  o.copies_ = 0;
+  o.foundCount = o.capacity_ = 0;
 }
 
-// Grows a realloc'd array by one element; the program cannot go on without it.
-template <class T> static T *grow(T *array, int count) {
-  T *a = static_cast<T *>(realloc(array, (count + 1) * sizeof(T)));
-  if (!a) abort();
-  return a;
-}
-
-FileInfo::FileInfo(const char *name_, const char *dir_, const char *relDir_)
-  : name(copy_string(name_)), relDir(copy_string(relDir_)), dir(copy_string(dir_)),
-    foundCount(0), foundDir(0), foundRelDir(0), foundName(0), foundSame(0), foundTrouble(0) {}
-
-FileInfo::~FileInfo() {
-  for (int j = 0; j < foundCount; j++) {
-    delete[] foundName[j];
-    delete[] foundDir[j];
-    delete[] foundRelDir[j];
-    if (foundTrouble) delete[] foundTrouble[j];
+int FileInfo::AddFound(int entry, bool same, const char *trouble) {
+  if (foundCount == capacity_) {
+    int room = capacity_ ? 2 * capacity_ : 1;
+    Copy *c = static_cast<Copy *>(realloc(copies_, room * sizeof(Copy)));
+    if (!c) abort();  // the search cannot go on without its table
+    copies_ = c;
+    capacity_ = room;
   }
-  free(foundName);
-  free(foundRelDir);
-  free(foundDir);
-  free(foundSame);
-  free(foundTrouble);
-  delete[] name;
-  delete[] dir;
-  delete[] relDir;
-}
-
-int FileInfo::AddFound(const char *name_, const char *dir_, const char *relDir_, bool same,
-                       const char *trouble) {
-  foundName = grow(foundName, foundCount);
-  foundRelDir = grow(foundRelDir, foundCount);
-  foundDir = grow(foundDir, foundCount);
-  foundSame = grow(foundSame, foundCount);
-  // Most records never meet a pair that cannot be compared: no array then.
-  if (trouble && !foundTrouble) {
-    foundTrouble = static_cast<char **>(calloc(foundCount + 1, sizeof(char *)));
-    if (!foundTrouble) abort();
-  } else if (foundTrouble) {
-    foundTrouble = grow(foundTrouble, foundCount);
+  uint32_t outcome = same ? SAME : DIFFERS;
+  if (trouble) {
+    outcome = TROUBLE + (uint32_t)found_->troubles.size();
+    found_->troubles.push_back(trouble);
   }
-  foundName[foundCount] = copy_string(name_);
-  foundDir[foundCount] = copy_string(dir_);
-  foundRelDir[foundCount] = copy_string(relDir_);
-  foundSame[foundCount] = same && !trouble;
-  if (foundTrouble) foundTrouble[foundCount] = trouble ? copy_string(trouble) : 0;
+  copies_[foundCount] = Copy{(uint32_t)entry, outcome};
   return ++foundCount;
 }
 
-void clearfilelist() {
-  if (searchSink) searchSink->clear();
-  for (int i = 0; i < fiAryCount; i++) delete fiAry[i];
-  free(fiAry);
-  fiAry = 0;
-  fiAryCount = 0;
-  fiAryEpoch++;
+const char *FileInfo::trouble(int j) const {
+  uint32_t o = copies_[j].outcome;
+  return o >= TROUBLE ? found_->troubles[o - TROUBLE].c_str() : 0;
+}
+
+void FileInfo::drop_copies() {
+  free(copies_);
+  copies_ = 0;
+  foundCount = capacity_ = 0;
 }

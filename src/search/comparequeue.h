@@ -1,55 +1,116 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The quiet comparisons of the comparing pass: run side by side, recorded
-// one after another in the order they were asked for, exactly as if each
-// had been run and waited for on its own.  A walk goes on while they run:
-// whatever reads or changes the file table waits for them first.
+// The quiet comparisons of a search: run side by side, recorded one after
+// another in the order they were asked for, exactly as if each had been
+// run and waited for on its own.  While it waits for its children it lets
+// its owner run events every slice of time; a stop ends them at once.
 #ifndef TREVALO_COMPAREQUEUE_H
 #define TREVALO_COMPAREQUEUE_H
 
+#include <deque>
 #include <string>
 #include <vector>
 
-// Compares the second-tree file second with the first-tree file first and
-// has record k of the file table receive the copy (name, dir, rel) with the
-// outcome: for two readable regular files whether their bytes are the
-// same (unless a diff option is given: bytesDecide), otherwise what
-// `diff -q` says: 0 identical, 1 different, any other end (2, a signal) not
-// compared, with diff's error lines as the reason.  other: one of the two is
-// known to be neither a regular file nor a directory and must not be read;
-// the copy is recorded as not identical, as it is when the byte comparison
-// finds such a file.  A diff that cannot be started ends the program after
-// an alert, once every earlier outcome is recorded; a child that cannot be
-// had for lack of resources is waited for instead, with fewer running.
-void comparequeue_add(int k, const std::string &second, const std::string &first,
-                      const std::string &name, const std::string &dir, const std::string &rel,
-                      bool other);
+namespace platform {
+class QuietPool;
+}
 
-// Has record k receive the copy (name, dir, rel) with an outcome already
-// known, in its place among the comparisons asked for: identical, not, or
-// (trouble not empty) not compared, for that reason.  An identical copy
-// that the listing leaves out (only differing copies listed) is counted
-// and not kept.
-void comparequeue_decided(int k, const std::string &name, const std::string &dir,
-                          const std::string &rel, bool same,
-                          const std::string &trouble = std::string());
+class CompareQueue {
+public:
+  // Who asks for comparisons and takes their outcomes.
+  class Owner {
+  public:
+    // The outcome of the pair of record k and second-tree entry e, in the
+    // order the pairs were asked for: status 0 identical, 1 different, 2
+    // not compared, with trouble saying why.
+    virtual void record(int k, int e, int status, const std::string &trouble) = 0;
+    // Outcomes were recorded just now.
+    virtual void recorded() = 0;
+    // Called while the queue waits, often: lets events run when it is
+    // time to.  False stops the queue.
+    virtual bool let_events_run() = 0;
 
-// From now on diff -q takes diff_options too, and with any it decides
-// every pair, also two files of the same bytes.
-void comparequeue_options(const std::vector<std::string> &diff_options);
+  protected:
+    ~Owner() {}
+  };
 
-// Waits for every comparison asked for and records it: the file table is
-// then what the one-at-a-time walk would have made of it so far.
-void comparequeue_finish();
+  // width comparisons at once (at least one); diff -q takes options; with
+  // bytes, two readable regular files are decided by their bytes instead.
+  CompareQueue(Owner &owner, int width, const std::vector<std::string> &options, bool bytes);
+  ~CompareQueue() { end(); }
 
-// As comparequeue_finish, then ends the helper processes.
-void comparequeue_stop();
+  // Compares the second-tree file second (entry e) with the first-tree
+  // file first (record k): for two readable regular files whether their
+  // bytes are the same (when bytes decide), otherwise what `diff -q` says:
+  // 0 identical, 1 different, any other end (2, a signal) not compared,
+  // with diff's error lines as the reason.  other: one of the two is known
+  // to be neither a regular file nor a directory and must not be read; the
+  // pair is not identical.  A child that cannot be had for lack of
+  // resources is waited for instead, with fewer running; a diff that cannot
+  // be started at all stops the queue once every earlier outcome is
+  // recorded (missing_diff).  May wait while too many are outstanding.
+  void add(int k, int e, const std::string &second, const std::string &first, bool other);
 
-// The least record that a comparison not yet recorded is for, -1 when
-// there is none.
-int comparequeue_least_record();
+  // An outcome already known for the pair k, e, in its place among the
+  // comparisons asked for: identical, not, or (trouble not empty) not
+  // compared, for that reason.
+  void decided(int k, int e, bool same, const std::string &trouble = std::string());
 
-// For a program about to end: records nothing more, waits for the children
-// that run and ends the helper processes.
-void comparequeue_abandon();
+  // Waits for every comparison asked for and records it, unless stopped.
+  void finish();
+
+  // The least record that a comparison not yet recorded is for, -1 when
+  // there is none.
+  int least_record() const;
+
+  // Whether the owner stopped it, or a diff could not be started: nothing
+  // more is recorded.
+  bool stopped() const { return stopped_ || missing_; }
+  bool missing_diff() const { return missing_; }
+
+  // Ends every child now, and the helpers, and records nothing more.
+  void end();
+
+private:
+  // Job states besides an exit status: a known reason it was not compared,
+  // waiting for a child, running.  NOT_SAME is diff's own status.
+  enum { KNOWN_TROUBLE = -5, WAITING = -4, PENDING = -3, NOT_SAME = 1 };
+  struct Job {
+    int record, entry;
+    std::string second, first;  // the two paths
+    long request;               // its number in the pool, -1 for none
+    int status;                 // WAITING, PENDING, NOT_STARTED or the exit status
+    std::string errors;         // what diff wrote to its standard error
+  };
+  // The shortage of the moment: since when no child could be had with
+  // none of ours running (< 0: none), the pause before the next try, and
+  // whether a pair was given up already (then the next one is at once).
+  struct Shortage {
+    long long since = -1;  // milliseconds
+    long pause_ms = 0;
+    bool gave_up = false;
+  };
+
+  Owner &owner_;
+  int width_;
+  std::vector<std::string> options_;
+  bool bytes_;
+  std::deque<Job> jobs_;
+  int waiting_ = 0;  // jobs still WAITING for a child
+  platform::QuietPool *pool_ = 0;
+  Shortage shortage_;
+  bool stopped_ = false, missing_ = false;
+
+  void record_front();
+  void settle(Job &j, int status, int err, const std::string &errors = std::string());
+  void run_here(Job &j, const char *const argv[]);
+  void start(Job &j);
+  void start_waiting();
+  void wait_one();
+  void back_off();
+  void advance(bool all);
+
+  CompareQueue(const CompareQueue &) = delete;
+  CompareQueue &operator=(const CompareQueue &) = delete;
+};
 
 #endif

@@ -16,6 +16,7 @@
 #include "platform/sidebyside.h"
 
 bool contentkeysCollide = false;
+void (*contentkeysBeforeReading)() = 0;
 
 int ContentKeys::add(const std::string &path, int side) {
   files_.emplace_back();
@@ -42,18 +43,37 @@ void ContentKeys::look_at(File &f) {
   }
 }
 
-bool ContentKeys::look(int width, const std::function<bool()> &poll) {
-  return platform::side_by_side(
-      files_.size(), width, [this](size_t i) { look_at(files_[i]); }, poll);
+// poll, which also tells the threads under way to stop when it says so.
+bool ContentKeys::going(const std::function<bool()> &poll) {
+  if (!poll()) stop_ = true;
+  return !stop_;
 }
 
-void ContentKeys::want(int a, int b) {
-  File &fa = files_[a], &fb = files_[b];
-  if (comparable(fa) && comparable(fb) && fa.size == fb.size) fa.wanted = fb.wanted = true;
+bool ContentKeys::look(int width, const std::function<bool()> &poll) {
+  return platform::side_by_side(
+      files_.size(), width, [this](size_t i) { look_at(files_[i]); },
+      [&] { return going(poll); });
+}
+
+void ContentKeys::want_alike(const std::vector<int> &firsts, const std::vector<int> &seconds) {
+  std::vector<long long> sizes[2];
+  const std::vector<int> *lists[2] = {&firsts, &seconds};
+  for (int side = 0; side < 2; side++) {
+    for (int f : *lists[side])
+      if (comparable(files_[f])) sizes[side].push_back(files_[f].size);
+    std::sort(sizes[side].begin(), sizes[side].end());
+  }
+  for (int side = 0; side < 2; side++)
+    for (int f : *lists[side]) {
+      const std::vector<long long> &other = sizes[1 - side];
+      File &file = files_[f];
+      if (comparable(file) && std::binary_search(other.begin(), other.end(), file.size))
+        file.wanted = true;
+    }
 }
 
 void ContentKeys::read_one(File &f) {
-  switch (platform::hash_file(f.path.c_str(), f.size, &f.hash)) {
+  switch (platform::hash_file(f.path.c_str(), f.size, &f.hash, &stop_)) {
   case platform::HASH_READ: f.state = READ; break;
   case platform::HASH_CHANGED: f.state = READ_CHANGED; break;
   case platform::HASH_FAILED: f.state = READ_FAILED; break;
@@ -65,10 +85,12 @@ bool ContentKeys::key(int width, const std::function<bool()> &poll) {
   std::vector<int> wanted;
   for (size_t i = 0; i < files_.size(); i++)
     if (files_[i].wanted && files_[i].state == NOT_READ) wanted.push_back((int)i);
-  bool going = platform::side_by_side(
-      wanted.size(), width, [&](size_t i) { read_one(files_[wanted[i]]); }, poll);
+  if (contentkeysBeforeReading) contentkeysBeforeReading();
+  bool read = platform::side_by_side(
+      wanted.size(), width, [&](size_t i) { read_one(files_[wanted[i]]); },
+      [&] { return going(poll); });
   read_ += (long)wanted.size();
-  return going && confirm(width, poll);
+  return read && !stop_ && confirm(width, poll);
 }
 
 namespace {
@@ -108,16 +130,16 @@ bool ContentKeys::confirm(int width, const std::function<bool()> &poll) {
     for (size_t m = begin + 1; m < end; m++) checks.emplace_back(order[m], order[begin]);
   }
   std::vector<Check> outcome(checks.size(), UNCHECKED);
-  bool going = platform::side_by_side(
+  bool compared = platform::side_by_side(
       checks.size(), width,
       [&](size_t i) {
         bool same = platform::compare_bytes(files_[checks[i].first].path.c_str(),
-                                            files_[checks[i].second].path.c_str()) ==
+                                            files_[checks[i].second].path.c_str(), &stop_) ==
                     platform::BYTES_SAME;
         outcome[i] = same ? CONFIRMED : REFUTED;
       },
-      poll);
-  if (!going) return false;
+      [&] { return going(poll); });
+  if (!compared || stop_) return false;
   std::vector<int> refuted;
   size_t c = 0;
   for (const auto &cls : classes) {

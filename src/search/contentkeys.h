@@ -6,14 +6,17 @@
 #ifndef TREVALO_CONTENTKEYS_H
 #define TREVALO_CONTENTKEYS_H
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/hashreader.h"
 
-// Test hook: every hash made is this one, so that files of one size collide.
+// Test hooks: every hash made is this one, so that files of one size
+// collide; and a call once the files are looked at, before any is read.
 extern bool contentkeysCollide;
+extern void (*contentkeysBeforeReading)();
 
 class ContentKeys {
 public:
@@ -33,14 +36,16 @@ public:
   // opened), side by side on width threads.  poll as for key.
   bool look(int width, const std::function<bool()> &poll);
 
-  // The pair a, b will be decided: two regular files of one size need keys.
-  void want(int a, int b);
+  // Every pair of a file of firsts with a file of seconds will be decided:
+  // each regular file whose size a regular file of the other list has
+  // needs its key.
+  void want_alike(const std::vector<int> &firsts, const std::vector<int> &seconds);
 
   // Reads and hashes every file wanted, side by side on width threads,
   // then confirms each class of equal keys that holds files of both sides
   // by the bytes of each member against the class's first.  poll is
-  // called on this thread meanwhile; false from it stops the work and
-  // makes the result false.
+  // called on this thread meanwhile; false from it stops the work, also
+  // the reading of a file under way, and makes the result false.
   bool key(int width, const std::function<bool()> &poll);
 
   // The pair a, b once key has run.
@@ -53,6 +58,12 @@ public:
 
   // Files read for their keys so far.
   long files_read() const { return read_; }
+
+  // File f's confirmed class once key has run: the number of the file
+  // whose bytes it holds (the class's first), f itself when it heads a
+  // class or was not read.  The members of a class stand in the order
+  // they were added.
+  int class_of(int f) const { return files_[f].same_as < 0 ? f : files_[f].same_as; }
 
 private:
   enum Kind : unsigned char { K_UNSEEN, K_REGULAR, K_UNREADABLE, K_DIR, K_OTHER, K_MISSING };
@@ -69,6 +80,9 @@ private:
   };
   std::vector<File> files_;
   long read_ = 0;
+  std::atomic<bool> stop_{false};  // the reading threads give up
+
+  bool going(const std::function<bool()> &poll);
 
   void look_at(File &f);
   void read_one(File &f);

@@ -4,8 +4,6 @@
 #include "search/diffoptions.h"
 
 #include <algorithm>
-#include <map>
-#include <utility>
 
 #include "platform/process.h"
 
@@ -17,20 +15,13 @@ namespace {
 
 std::vector<std::string> runOptions;
 
-// Answers of the probe, by diff program and option.
-std::map<std::pair<std::string, std::string>, bool> probed;
-
 // diff with the option on two empty inputs: 0 when it knows the option,
-// 2 when it does not.
-bool diff_takes(const std::string &program, const std::string &option) {
-  auto key = std::make_pair(program, option);
-  auto known = probed.find(key);
-  if (known != probed.end()) return known->second;
+// 2 when it does not.  A try that events ended takes the option.
+bool diff_takes(const std::string &program, const std::string &option,
+                const std::function<bool()> &events) {
   const char *argv[] = {program.c_str(), "-q", option.c_str(), "--", "/dev/null", "/dev/null", 0};
   pid_t pid = platform::spawn_quiet(argv);
-  bool takes = pid < 0 || platform::wait_exit(pid) != 2;
-  if (pid >= 0) probed[key] = takes;  // a start that failed is tried again
-  return takes;
+  return pid < 0 || platform::wait_exit(pid, events) != 2;
 }
 
 } // namespace
@@ -52,10 +43,11 @@ std::vector<std::string> toggle_diff_option(const std::vector<std::string> &opti
   return out;
 }
 
-std::string unsupported_diff_option(const std::vector<std::string> &options) {
+std::string unsupported_diff_option(const std::vector<std::string> &options,
+                                    const std::function<bool()> &events) {
   std::string program;
   if (options.empty() || !platform::find_program("diff", &program)) return "";
   for (const std::string &o : options)
-    if (!diff_takes(program, o)) return o;
+    if (!diff_takes(program, o, events)) return o;
   return "";
 }

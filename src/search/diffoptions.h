@@ -5,6 +5,7 @@
 #ifndef TREVALO_DIFFOPTIONS_H
 #define TREVALO_DIFFOPTIONS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,11 @@ std::vector<std::string> toggle_diff_option(const std::vector<std::string> &opti
                                             const char *option);
 
 // The first of options that the diff found on PATH rejects, or "" when it
-// takes them all.  Each option is tried once per diff program and run, on
-// two empty inputs; a diff that cannot be started rejects nothing here (the
-// comparisons then say that it is missing).
-std::string unsupported_diff_option(const std::vector<std::string> &options);
+// takes them all.  Each option is tried on two empty inputs, at every call
+// (a search makes one); a diff that cannot be started rejects nothing here
+// (the comparisons then say that it is missing).  events is called while
+// a try runs; false from it ends the try, and the answer is "".
+std::string unsupported_diff_option(const std::vector<std::string> &options,
+                                    const std::function<bool()> &events);
 
 #endif

@@ -1,38 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Early lines: the records no copy can come for any more (before the
-// second walk's position, or all once it is over) whose comparisons are
-// recorded are listed, in table order.
+// second walk's position, or before the record library mode hands on) whose
+// comparisons are recorded are final, in table order.
 #include "search/earlylines.h"
 
 #include "search/FileInfo.h"
-#include "search/comparequeue.h"
-#include "search/search.h"
-
-namespace {
-
-bool on = false;
-bool inOrder = false;  // records are done with as the walk passes them
-bool walked = false;   // the comparing walk is over
-std::string passed;    // relative path of the entry the comparing walk is at
-int next = 0;          // the first record not known to be final
-
-bool done_with(int i) {
-  if (walked) return true;
-  if (!inOrder) return false;
-  return walk_order_less(std::string(fiAry[i]->relDir) + fiAry[i]->name, passed);
-}
-
-// Lists the records that are final, in table order: no copy can come for
-// them, and no comparison of theirs, or of a record before them, waits in
-// the queue.
-void list_final() {
-  int waiting = comparequeue_least_record();
-  while (next < fiAryCount && (waiting < 0 || next < waiting) && fiAry[next] && done_with(next))
-    next++;
-  list_records(next);
-}
-
-} // namespace
 
 bool walk_order_less(const std::string &a, const std::string &b) {
   size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -44,33 +16,24 @@ bool walk_order_less(const std::string &a, const std::string &b) {
   return a.size() < b.size();
 }
 
-void early_begin(bool on_, bool in_order) {
-  on = on_;
-  inOrder = in_order;
-  walked = false;
-  passed.clear();
-  next = 0;
-  if (on) list_begin();
+void EarlyLines::begin(bool in_order) {
+  inOrder_ = in_order;
+  passed_.clear();
+  doneBefore_ = next_ = 0;
 }
 
-void early_passed(const std::string &rel, const std::string &name) {
-  if (!on || !inOrder) return;
-  passed = rel + name;
-  list_final();
+void EarlyLines::passed(const std::string &rel, const std::string &name) {
+  if (inOrder_) passed_ = rel + name;
 }
 
-void early_walked() {
-  if (!on) return;
-  walked = true;
-  list_final();
+bool EarlyLines::done_with(const std::vector<FileInfo> &table, int i) const {
+  if (i < doneBefore_) return true;
+  return inOrder_ && walk_order_less(std::string(table[i].relDir) + table[i].name, passed_);
 }
 
-void early_recorded() {
-  if (on) list_final();
-}
-
-bool early_end() {
-  bool was = on;
-  on = false;
-  return was;
+int EarlyLines::final_end(const std::vector<FileInfo> &table, int queue_least) {
+  while (next_ < (int)table.size() && (queue_least < 0 || next_ < queue_least) &&
+         done_with(table, next_))
+    next_++;
+  return next_;
 }

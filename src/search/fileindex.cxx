@@ -1,34 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The file index: a sorted array of (key hash, record index) pairs, eight
-// bytes per record.  Candidates with the same hash are checked against the
-// record itself, so a collision never yields a wrong match.
+// The file index: records sorted by the hash of their key, cut into groups
+// of equal keys; a lookup checks each candidate group's key against a
+// record of it, so that a hash collision never yields a wrong match.
 #include "search/fileindex.h"
 
-#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
 
 #include "search/FileInfo.h"
-#include "search/search.h"
 
 namespace {
-
-struct Slot {
-  uint32_t hash;
-  int32_t record;
-  bool operator<(const Slot &o) const {
-    return hash != o.hash ? hash < o.hash : record < o.record;
-  }
-};
-
-struct Index {
-  bool built = false;
-  unsigned epoch = 0;
-  int count = 0;
-  bool projmode = false, nocase = false;
-  std::vector<Slot> slots;
-} index_;
 
 inline unsigned char fold(unsigned char c, bool nc) {
   return (nc && c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
@@ -39,50 +21,63 @@ uint32_t hash_add(uint32_t h, const char *s, bool nc) {
   return h;
 }
 
-uint32_t key_hash(const char *name, const char *rel) {
-  uint32_t h = hash_add(2166136261u, name, nocase);
-  if (projmode) h = hash_add(h * 16777619u, rel, nocase);
-  return h;
-}
-
-bool same_text(const char *a, const char *b) {
-  if (!nocase) return strcmp(a, b) == 0;
+bool same_text(const char *a, const char *b, bool nc) {
+  if (!nc) return strcmp(a, b) == 0;
   for (; *a && fold(*a, true) == fold(*b, true); a++, b++) {}
   return fold(*a, true) == fold(*b, true);
 }
 
-bool stale() {
-  return !index_.built || index_.epoch != fiAryEpoch || index_.count != fiAryCount ||
-         index_.projmode != projmode || index_.nocase != nocase;
-}
+} // namespace
 
-void rebuild() {
-  index_.slots.clear();
-  index_.slots.shrink_to_fit();
-  index_.slots.reserve(fiAryCount);
-  for (int k = 0; k < fiAryCount; k++)
-    if (fiAry[k]) index_.slots.push_back(Slot{key_hash(fiAry[k]->name, fiAry[k]->relDir), k});
-  std::sort(index_.slots.begin(), index_.slots.end());
-  index_.built = true;
-  index_.epoch = fiAryEpoch;
-  index_.count = fiAryCount;
-  index_.projmode = projmode;
-  index_.nocase = nocase;
+uint32_t FileIndex::key_hash(const char *name, const char *rel) const {
+  uint32_t h = hash_add(2166136261u, name, nocase_);
+  if (projmode_) h = hash_add(h * 16777619u, rel, nocase_);
+  return h;
 }
 
 // Whether record k matches the entry, by the rules of the comparing pass.
-bool matches(int k, const char *name, const char *rel) {
-  const FileInfo *r = fiAry[k];
-  return r && same_text(name, r->name) && (!projmode || same_text(rel, r->relDir));
+bool FileIndex::matches(int k, const char *name, const char *rel) const {
+  const FileInfo &r = (*table_)[k];
+  return same_text(name, r.name, nocase_) && (!projmode_ || same_text(rel, r.relDir, nocase_));
 }
 
-} // namespace
+void FileIndex::build(const std::vector<FileInfo> &table, bool projmode, bool nocase) {
+  table_ = &table;
+  projmode_ = projmode;
+  nocase_ = nocase;
+  int count = (int)table.size();
+  std::vector<std::pair<uint32_t, int> > slots(count);
+  for (int k = 0; k < count; k++) slots[k] = {key_hash(table[k].name, table[k].relDir), k};
+  std::sort(slots.begin(), slots.end());
+  recordGroup_.assign(count, -1);
+  // Within a run of one hash, each record joins the first group whose key
+  // it has; colliding keys make groups of their own.
+  for (size_t begin = 0, end; begin < slots.size(); begin = end) {
+    size_t firstGroup = groupKey_.size();
+    for (end = begin; end < slots.size() && slots[end].first == slots[begin].first; end++) {
+      int k = slots[end].second;
+      size_t g = firstGroup;
+      while (g < groupKey_.size() && !matches(groupFirst_[g], table[k].name, table[k].relDir)) g++;
+      if (g == groupKey_.size()) {
+        groupKey_.push_back(Key{slots[end].first, (int32_t)g});
+        groupFirst_.push_back(k);
+      }
+      recordGroup_[k] = (int)g;
+    }
+  }
+  groupStart_.assign(groupKey_.size() + 1, 0);
+  for (int g : recordGroup_) groupStart_[g + 1]++;
+  for (size_t g = 0; g < groupKey_.size(); g++) groupStart_[g + 1] += groupStart_[g];
+  members_.assign(count, 0);
+  std::vector<int> fill(groupStart_.begin(), groupStart_.end() - 1);
+  for (int k = 0; k < count; k++) members_[fill[recordGroup_[k]]++] = k;  // table order
+}
 
-void fileindex_lookup(const char *name, const char *rel, std::vector<int> *out) {
-  out->clear();
-  if (stale()) rebuild();
+int FileIndex::group_of(const char *name, const char *rel) const {
+  if (!table_) return -1;
   uint32_t h = key_hash(name, rel);
-  auto it = std::lower_bound(index_.slots.begin(), index_.slots.end(), Slot{h, INT32_MIN});
-  for (; it != index_.slots.end() && it->hash == h; ++it)
-    if (matches(it->record, name, rel)) out->push_back(it->record);
+  auto it = std::lower_bound(groupKey_.begin(), groupKey_.end(), Key{h, INT32_MIN});
+  for (; it != groupKey_.end() && it->hash == h; ++it)
+    if (matches(groupFirst_[it->group], name, rel)) return it->group;
+  return -1;
 }

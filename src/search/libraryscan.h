@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The comparing pass of library mode by content keys: the walk notes each
-// second-tree file that matches records, and once it is over every pair is
-// decided from keys made once per file, in the order the walk met them.
+// Library mode's pairs: the walk notes each second-tree entry that matches
+// a group of records; a record's copies are then its group's entries, in
+// the order the walk met them, and each pair is decided from content keys
+// made once per file.
 #ifndef TREVALO_LIBRARYSCAN_H
 #define TREVALO_LIBRARYSCAN_H
 
@@ -11,32 +12,37 @@
 
 #include "search/contentkeys.h"
 
+class FileIndex;
+
 class LibraryScan {
 public:
-  // The second-tree file name in the directory dir (relative prefix rel)
-  // matches the records in matches.
-  void note(const std::string &name, const std::string &dir, const std::string &rel,
-            const std::vector<int> &matches);
+  // The second-tree entry e, at path, matches the records of group g;
+  // other: it is neither a file nor a directory, as the walk found it.
+  void note(int g, int e, const std::string &path, bool other);
 
-  // After the walk: makes the keys, then hands every pair to the
-  // comparison queue in walk order.  events is called now and then on this
-  // thread; false from it stops the work (a newer search began, or the
-  // file table is gone) and makes the result false.
-  bool finish(const std::function<bool()> &events);
+  // The entries of group g, in walk order.
+  const std::vector<int> &entries(int g) const;
+
+  // Makes the keys of every file of a pair, side by side on width threads:
+  // the records of each group that has entries (first_path gives a
+  // record's path) and those entries.  events is called now and then on
+  // this thread; false from it stops the work and makes the result false.
+  bool key(const FileIndex &index, const std::function<std::string(int)> &first_path, int width,
+           const std::function<bool()> &events);
+
+  // How the pair of record k and entry e is decided, once key has run.
+  ContentKeys::Outcome decide(int k, int e) const;
+  // Why the pair could not be compared when decide says CHANGED.
+  std::string changed_why(int k, int e) const;
+  // Whether the walk found entry e neither a file nor a directory.
+  bool other(int e) const { return entryOther_[e]; }
 
 private:
-  struct Second {
-    std::string name, dir, rel;
-    int file;  // its number in keys_
-  };
-  std::vector<Second> seconds_;
-  std::vector<int> recordFile_;  // record index -> number in keys_, -1 before its first pair
+  std::vector<std::vector<int> > groupEntries_;  // per group, the entries met
+  std::vector<int> entryFile_;                   // per entry, its number in keys_
+  std::vector<bool> entryOther_;
+  std::vector<int> recordFile_;                  // per record, its number in keys_
   ContentKeys keys_;
-
-  int record_file(int k);
-  bool each_pair(const std::function<bool()> &events, const std::function<void(int, const Second &)> &pair);
-  void hand_on(int k, const Second &s);
-  void record_changed(int k, const Second &s);
 };
 
 #endif

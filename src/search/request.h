@@ -19,6 +19,7 @@ struct SearchRequest {
   // diff's own option words (such as "--ignore-all-space"); when any is
   // given, diff decides every pair, never the bytes or the content keys.
   std::vector<std::string> diff_options;
+  int jobs = 0;                  // comparisons at once: 0 one per processor (at most 16)
 };
 
 #endif

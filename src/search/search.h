@@ -1,64 +1,120 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The search: its state, the filter parser, the tree walk and the listing.
-// A SearchRequest goes in, everything it finds goes out to a ResultSink.
+// Search: one search and its result, a value.  A SearchRequest goes in;
+// run() walks both trees, decides every pair and lists the result on a
+// ResultSink; the object then answers what each line of its list shows
+// and which pair it opens, for as long as it lives.
 #ifndef TREVALO_SEARCH_H
 #define TREVALO_SEARCH_H
 
 #include <string>
+#include <vector>
 
+#include "platform/dirlist.h"
+#include "search/FileInfo.h"
+#include "search/comparequeue.h"
+#include "search/earlylines.h"
+#include "search/fileindex.h"
+#include "search/libraryscan.h"
 #include "search/request.h"
 #include "search/resultsink.h"
+#include "search/searchfilter.h"
+#include "search/searchprogress.h"
 
-class FileInfo;
+class Search : private CompareQueue::Owner {
+public:
+  explicit Search(const SearchRequest &request);
+  ~Search();
 
-extern FileInfo **fiAry;      // file table of the last search, null when empty
-extern int fiAryCount;        // number of records in fiAry
-extern bool projmode;         // last search matched relative prefixes too
-extern bool nocase;           // last search compared names ignoring A-Z case
-extern bool onlydiff;         // last listing shows differing copies only
-extern bool bytesDecide;      // regular files decided by their bytes: no diff option given
-extern int *FileLine;         // row map: list line (1-based) -> index in fiAry
-extern int *FoundLine;        // row map: list line -> copy index, -1 for none
-extern int lineMapCount;      // list lines recorded in the row maps
-extern char *filter;          // private copy of the filter, cut into patterns
-extern char *filterAry[1024];  // inclusion patterns, pointing into filter
-extern int filterCount;       // number of inclusion patterns, at most 1023
-extern char *filterOAry[1024]; // exclusion patterns, behind their '-'
-extern int filterOCount;      // number of exclusion patterns, at most 1023
-extern long progressFiles;    // files met by the walks of the running search
-extern long progressCompared; // comparisons recorded by the running search
-extern int diffMissingStatus; // exit status when diff cannot be started: 1, 2 in a report
-extern int diffJobs;          // quiet diffs at once: 0 one per processor (<= 16), 1 serial
+  // How run ended.
+  enum End {
+    DONE,     // the result is listed (after an alert, empty, when diff lacks an option)
+    STOPPED,  // the sink's poll said no, or cancel(): children ended, the rest not listed
+    NO_DIFF   // diff could not be started: after an alert, nothing more is listed
+  };
 
-// Cuts text into inclusion and exclusion patterns (blank, ',' and ';'
-// separate; a leading '-' marks an exclusion).
-void parsefilter(const char *text);
+  // Runs the search, once: empties the sink's list, walks, compares, lists
+  // on sink and tells it of failures.
+  End run(ResultSink &sink);
 
-// Walks one tree depth first; collect builds the file table, otherwise each
-// matching file is compared with its record.  Not the C library's
-// scandir(3): this file never sees <dirent.h>, the platform layer does.
-void scandir(const char *path, bool subdirs, const char *relprefix, bool collect);
+  // Stops the running search at its next event check; a press of the run
+  // button during a search calls it from inside the sink's poll.
+  void cancel() { cancelled_ = true; }
 
-// Runs a whole search and lists its result on sink.  False when a newer
-// search began while this one let events run: the newer one lists its own.
-// A diff option of the request that the installed diff lacks ends the
-// search after an alert, before its first comparison, with nothing listed.
-bool run_search(const SearchRequest &request, ResultSink &sink);
+  // The lines listed so far, when the sink keeps the result; line n
+  // (1-based) as the sink received it, and the record and copy it shows
+  // (-1 for a file without copies).  False for a line it never listed.
+  long lines() const { return (long)FileLine.size() - 1; }
+  bool line_text(long n, std::string *out) const;
+  int line_record(long n) const { return FileLine[n]; }
+  int line_copy(long n) const { return FoundLine[n]; }
 
-// Turns the file table into result lines and row maps.
-void printresult();
+  // What line n opens: the left and right paths (never cut) and the title
+  // of its window.  False when it opens nothing; for a line without
+  // copies, or for a pair that could not be compared (why, in diff's
+  // words), *message then holds what to tell.
+  bool pair_of_line(long n, std::string *left, std::string *right, std::string *title,
+                    std::string *message) const;
 
-// printresult in steps: list_begin empties the sink's list and the row
-// maps, then each list_records(end) lists the records not yet listed up
-// to (not including) record end.
-void list_begin();
-void list_records(int end);
+  // The file table as the search made it, and how far it is.
+  int fiAryCount() const { return (int)fiAry.size(); }
+  const FileInfo &record(int i) const { return fiAry[i]; }
+  const SearchProgress &progress() const { return progress_; }
 
-// What list line n (1-based) of the last result opens: the left and right
-// paths (never cut) and the title of its window.  False when it opens
-// nothing; for a line without copies, or for a pair that could not be
-// compared (why, in diff's words), *message then holds what to tell.
-bool pair_of_line(int n, std::string *left, std::string *right, std::string *title,
-                  std::string *message);
+private:
+  struct Pass;
+  struct Dir;
+
+  SearchRequest request_;
+  bool projmode;     // a copy has the same relative prefix as its record
+  bool nocase;       // names (and prefixes) compare without regard to A-Z case
+  bool onlydiff;     // the list shows differing copies only
+  bool bytesDecide;  // regular files are decided by their bytes: no diff option given
+  SearchFilter filter;
+  TreeEntries firstTree_;        // the strings of the records
+  FoundTable found_;             // the second tree's entries of the copies
+  std::vector<FileInfo> fiAry;   // the file table, in the order the first walk met the files
+  std::vector<int> FileLine;     // row map: list line (1-based) -> index in fiAry
+  std::vector<int> FoundLine;    // row map: list line -> copy index, -1 for none
+  FileIndex index_;
+  SearchProgress progress_;
+  CompareQueue queue_;
+  LibraryScan library_;
+  EarlyLines early_;
+  ResultSink *sink_ = 0;
+  bool cancelled_ = false, stopped_ = false;
+  int listed_ = 0;    // records listed so far
+  std::string line_;  // the line being listed
+
+  End search();
+  End ended();
+  bool diff_takes_options();
+  int width() const;
+  std::string first_path(int k) const;
+
+  bool events();
+  bool pace();
+  bool going() const { return !stopped_ && !queue_.stopped(); }
+
+  bool walk(const std::string &root, bool subdirs, bool collect);
+  bool walk_dir(const std::string &path, const std::string &rel, bool subdirs, Pass &pass);
+  bool walk_entry(const platform::DirEntry &e, Dir &dir, bool subdirs, Pass &pass);
+  void collect_file(const std::string &name, Dir &dir);
+  bool compare_file(const platform::DirEntry &e, Dir &dir);
+  bool decide_library();
+  void hand_on(int k, int e);
+
+  void record(int k, int e, int status, const std::string &trouble) override;
+  void recorded() override { list_final(); }
+  bool let_events_run() override { return pace(); }
+
+  void list_final();
+  void list_records(int end);
+  void list_record(int i);
+  void add_line(int i, int j);
+  ListedLine line_of(int i, int j, std::string *out) const;
+
+  Search(const Search &) = delete;
+  Search &operator=(const Search &) = delete;
+};
 
 #endif

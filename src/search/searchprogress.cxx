@@ -1,22 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The walk's pace on a monotonic clock, and its progress, handed to the
-// search's sink at most ten times a second while the walk runs.
+// The search's pace on a monotonic clock, and its progress, handed to the
+// sink at most ten times a second while the walk runs.
 #include "search/searchprogress.h"
 
 #include "platform/clock.h"
 #include "search/resultsink.h"
-#include "search/search.h"
 
 namespace {
 
-const long long PACE_MS = 100;     // events at least this often, the line at most
-const int ENTRIES_PER_READ = 16;   // entries between two reads of the clock
-
-int entriesSinceRead = 0;   // entries since the clock was last read
-long long lastCheck = 0;    // time of the last event check
-bool walking = false;       // a whole search is walking
-bool shown = false;         // its sink has been given the progress
-long long lastShown = 0;    // time it was last given
+const long long PACE_MS = 100;  // events at least this often, the line at most
 
 // n with a '.' between groups of three digits.
 std::string grouped(long n) {
@@ -32,33 +24,35 @@ std::string grouped(long n) {
 
 long long (*progressClock)() = platform::monotonic_ms;
 
-bool progress_check_due() {
-  if (++entriesSinceRead < ENTRIES_PER_READ) return false;
-  entriesSinceRead = 0;
-  return progressClock() - lastCheck >= PACE_MS;
+bool SearchProgress::check_due() {
+  if (++sinceRead_ < ENTRIES_PER_READ) return false;
+  return due();
 }
 
-void progress_after_comparing() { entriesSinceRead = ENTRIES_PER_READ - 1; }
+bool SearchProgress::due() {
+  sinceRead_ = 0;
+  return progressClock() - lastCheck_ >= PACE_MS;
+}
 
-void progress_at_check() {
+void SearchProgress::at_check(ResultSink &sink) {
   long long now = progressClock();
-  lastCheck = now;
-  entriesSinceRead = 0;
-  if (!walking || !searchSink) return;
-  if (shown && now - lastShown < PACE_MS) return;
-  searchSink->progress(progressFiles, progressCompared);
-  shown = true;
-  lastShown = now;
+  lastCheck_ = now;
+  sinceRead_ = 0;
+  if (!walking_) return;
+  if (shown_ && now - lastShown_ < PACE_MS) return;
+  sink.progress(files, compared);
+  shown_ = true;
+  lastShown_ = now;
 }
 
-void progress_begin() {
-  walking = true;
-  shown = false;
+void SearchProgress::begin() {
+  walking_ = true;
+  shown_ = false;
 }
 
-void progress_end() {
-  walking = shown = false;
-  if (searchSink) searchSink->progress_end();
+void SearchProgress::end(ResultSink &sink) {
+  walking_ = shown_ = false;
+  sink.progress_end();
 }
 
 std::string progress_text(long files, long compared) {

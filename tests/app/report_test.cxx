@@ -459,24 +459,28 @@ TEST(ReportStream, ARecordWaitsForTheWalkToReachItsPlace) {
   EXPECT_EQ(o.status, 1);
 }
 
-// `| head -1`: the reader goes after one line; the report writes nothing
-// more from its next line on, says why and waits for the comparisons it
-// has handed out (the helpers run what they hold) before it ends.
-TEST(ReportStream, AReaderThatGoesAwayStopsTheReport) {
+// `| head -1`: the reader goes after one line.  The report writes nothing
+// more from its next line on, says why and ends at once: the comparisons
+// still running, which would never end by themselves, are ended with their
+// helpers, and no process of it is left.
+TEST(ReportStream, AReaderThatGoesAwayStopsTheReportAndItsChildren) {
   trees::TempDir a, b, marks;
   build_pairs(a, b, {"d1", "d2", "d3"}, 24);
-  std::string log = marks / "log";
-  ScriptDiff fake("echo start >> '" + log + "'; sleep 0.3; echo end >> '" + log + "'; exit 1\n");
+  std::string pids = marks / "pids";
+  ScriptDiff fake("echo $$ >> '" + pids + "'\n"
+                  "case \"$3\" in *d1-000) exit 1;; *d1-001) exec sleep 0.3;; esac\n"
+                  "exec sleep 1000\n");
   program::Options head;
   head.out_pipe = true;
   head.close_after = 1;
-  program::Outcome o = program::run({"--print", "--project", a.path(), b.path()}, head);
+  program::Outcome o = program::run({"--print", "--project", "--all", a.path(), b.path()}, head);
   EXPECT_EQ(lines_of(o.out), pair_lines({"d1"}, 1));
   EXPECT_EQ(o.err, "trevalo: cannot write standard output: Broken pipe\n");
   EXPECT_EQ(o.status, 2);
-  std::vector<std::string> calls = lines_of(trees::slurp(log));
-  long started = std::count(calls.begin(), calls.end(), "start");
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "end"), started) << "comparisons left running";
+  std::istringstream started(trees::slurp(pids));
+  int count = 0;
+  for (pid_t pid; started >> pid; count++) EXPECT_NE(kill(pid, 0), 0) << "diff " << pid << " left";
+  EXPECT_GT(count, 2);
 }
 
 // A directory of the second tree vanishes while the walk is in the one

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "search/FileInfo.h"
+#include "support/scratch.h"
 #include "viewer/UIdiff.h"
 #include "app/UImain.h"
 #include "app/opendiff.h"
@@ -29,26 +30,33 @@ protected:
     trees::WindowSearchTest::SetUp();
     trees::main_window();
   }
-  // Every line must name the record and copy its row maps point at.
+  // Every line must name the record and copy its row maps point at, and
+  // the search must give back the line's text as the list holds it.
   void expect_maps_fit() {
-    ASSERT_EQ(lineMapCount, UI->filelist->size());
-    for (int n = 1; n <= lineMapCount; n++) {
-      std::string line = UI->filelist->text(n);
-      ASSERT_GE(FileLine[n], 0);
-      ASSERT_LT(FileLine[n], fiAryCount);
-      const FileInfo *r = fiAry[FileLine[n]];
-      std::string first = std::string(r->relDir) + r->name + " ";
+    const Search *s = listed_search();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->lines(), UI->filelist->size());
+    for (int n = 1; n <= s->lines(); n++) {
+      std::string line = UI->filelist->text(n), text;
+      ASSERT_TRUE(s->line_text(n, &text));
+      EXPECT_EQ(text, line);
+      ASSERT_GE(s->line_record(n), 0);
+      ASSERT_LT(s->line_record(n), s->fiAryCount());
+      const FileInfo &r = s->record(s->line_record(n));
+      std::string first = std::string(r.relDir) + r.name + " ";
       EXPECT_NE(line.find(first), std::string::npos) << line;
-      int j = FoundLine[n];
+      int j = s->line_copy(n);
       if (j < 0) {
         EXPECT_EQ(line.substr(line.size() - 13), " non presente") << line;
       } else {
-        ASSERT_LT(j, r->foundCount);
-        std::string copy = std::string(r->foundRelDir[j]) + r->foundName[j];
+        ASSERT_LT(j, r.foundCount);
+        std::string copy = std::string(r.foundRelDir(j)) + r.foundName(j);
         EXPECT_EQ(line.substr(line.size() - copy.size()), copy) << line;
       }
     }
+    EXPECT_FALSE(s->line_text(s->lines() + 1, &first_unused_));
   }
+  std::string first_unused_;
 };
 
 using trees::sorted;
@@ -105,21 +113,23 @@ TEST_F(ListingTest, CopiesOfOneRecordAreConsecutiveLinesInTheOrderFound) {
   b.build({"x/a.c=1", "y/a.c=2", "w/a.c=1"});
   trees::fill_fields(search, false);
   fillfilelist();
+  const Search *s = listed_search();
   int rec = -1;
-  for (int i = 0; i < fiAryCount; i++)
-    if (!strcmp(fiAry[i]->name, "a.c")) rec = i;
+  for (int i = 0; i < s->fiAryCount(); i++)
+    if (!strcmp(s->record(i).name, "a.c")) rec = i;
   ASSERT_GE(rec, 0);
-  ASSERT_EQ(fiAry[rec]->foundCount, 3);
+  const FileInfo &r = s->record(rec);
+  ASSERT_EQ(r.foundCount, 3);
   int first = 0;
   for (int n = 1; n <= UI->filelist->size(); n++)
-    if (FileLine[n] == rec && !first) first = n;
+    if (s->line_record(n) == rec && !first) first = n;
   ASSERT_GT(first, 0);
   for (int j = 0; j < 3; j++) {
-    EXPECT_EQ(FileLine[first + j], rec);
-    EXPECT_EQ(FoundLine[first + j], j);
-    std::string copy = std::string(fiAry[rec]->foundRelDir[j]) + "a.c";
-    std::string code = fiAry[rec]->foundSame[j] ? "" : "@B3";
-    std::string kind = fiAry[rec]->foundSame[j] ? " copia di " : " differente da ";
+    EXPECT_EQ(s->line_record(first + j), rec);
+    EXPECT_EQ(s->line_copy(first + j), j);
+    std::string copy = std::string(r.foundRelDir(j)) + "a.c";
+    std::string code = r.foundSame(j) ? "" : "@B3";
+    std::string kind = r.foundSame(j) ? " copia di " : " differente da ";
     EXPECT_EQ(UI->filelist->text(first + j), code + "PROG/a.c" + kind + "LIBR/" + copy);
   }
   expect_maps_fit();
@@ -133,11 +143,12 @@ TEST_F(ListingTest, LinesReachTheListABurstAtATime) {
   ResultSink &sink = window_sink();
   const std::string a = "@B3PROG/a differente da LIBR/a", b = "PROG/b copia di LIBR/b";
   const std::string progress = "Ricerca in corso: 10 file, 2 confronti";
+  const ListedLine shown{ListedLine::SAME, 0, 0, 0};  // what the lines show matters not here
   sink.clear();
   sink.progress(10, 2);
   EXPECT_EQ(trees::list_lines(), std::vector<std::string>{progress});
-  sink.line(a.c_str(), 0, 0);
-  sink.line(b.c_str(), 1, 0);
+  sink.line(a.c_str(), a.size(), shown);
+  sink.line(b.c_str(), b.size(), shown);
   EXPECT_EQ(UI->filelist->size(), 1) << "no line before its burst ends";
   sink.poll();
   EXPECT_EQ(trees::list_lines(), (std::vector<std::string>{progress, a, b}));
@@ -147,58 +158,56 @@ TEST_F(ListingTest, LinesReachTheListABurstAtATime) {
   sink.progress_end();
   EXPECT_EQ(trees::list_lines(), (std::vector<std::string>{a, b}));
   EXPECT_EQ(UI->filelist->value(), 2);
-  sink.line("PROG/c copia di LIBR/c", 2, 0);
+  sink.line("PROG/c copia di LIBR/c", 22, shown);
   sink.flush();
   EXPECT_EQ(UI->filelist->size(), 3);
   sink.clear();
   EXPECT_EQ(UI->filelist->size(), 0);
 }
 
-// A table made by hand, the way the walk would leave it.
-void add_record(const char *name, const char *dir, const char *rel) {
-  fiAry = static_cast<FileInfo **>(realloc(fiAry, (fiAryCount + 1) * sizeof *fiAry));
-  fiAry[fiAryCount++] = new FileInfo(name, dir, rel);
-}
-
 TEST_F(ListingTest, TheRowMapsGrowWithALongList) {
-  clearfilelist();
-  projmode = false;
-  onlydiff = false;
+  // 5,000 files, every other one with a copy in x/, half of those identical.
   for (int i = 0; i < 5000; i++) {
     std::string name = "f" + std::to_string(i);
-    add_record(name.c_str(), "/one", "");
-    if (i % 2) fiAry[i]->AddFound(name.c_str(), "/two/x", "x/", i % 4 == 1);
+    a.build({name + "=1"});
+    if (i % 2) b.build({"x/" + name + (i % 4 == 1 ? "=1" : "=2")});
   }
-  printresult();
+  trees::fill_fields(search, false);
+  fillfilelist();
   ASSERT_EQ(UI->filelist->size(), 5000);
   expect_maps_fit();
-  EXPECT_EQ(FileLine[4999], 4998);
-  EXPECT_EQ(FoundLine[4999], -1);
-  EXPECT_EQ(FoundLine[5000], 0);
   // Far beyond line 2047, a line still opens its own pair.
+  const Search *s = listed_search();
   std::string left, right, title;
-  UI->filelist->value(4000);
-  ASSERT_TRUE(diffrequest(false, &left, &right, &title));
-  EXPECT_EQ(left, "/one/f3999");
-  EXPECT_EQ(right, "/two/x/f3999");
-  EXPECT_EQ(title, "PROG/f3999 -vs- LIBR/x/f3999");
-  UI->filelist->value(4999);
-  EXPECT_FALSE(diffrequest(false, &left, &right, &title));
-  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"f4998 non presente"});
+  for (long n : {2047L, 2048L, 4000L, 5000L}) {
+    const FileInfo &r = s->record(s->line_record(n));
+    UI->filelist->value(n);
+    hooks::alerts.clear();
+    if (s->line_copy(n) < 0) {
+      EXPECT_FALSE(diffrequest(false, &left, &right, &title)) << n;
+      EXPECT_EQ(hooks::alerts, std::vector<std::string>{std::string(r.name) + " non presente"});
+      continue;
+    }
+    ASSERT_TRUE(diffrequest(false, &left, &right, &title)) << n;
+    EXPECT_EQ(left, a / r.name);
+    EXPECT_EQ(right, b / "x/" + r.name);
+    EXPECT_EQ(title, std::string("PROG/") + r.name + " -vs- LIBR/x/" + r.name);
+  }
 }
 
 TEST_F(ListingTest, LongLinesAreCutAtTheDisplayLimit) {
-  clearfilelist();
-  projmode = true;
-  onlydiff = false;
-  std::string rel(3000, 'r');
-  rel += "/";
-  add_record("a.c", ("/one/" + rel).c_str(), rel.c_str());
-  printresult();
+  std::string rel;
+  while (rel.size() < 3000) rel += std::string(200, 'r') + "/";
+  a.build({rel + "a.c=1"});
+  search.proj = true;
+  trees::fill_fields(search, false);
+  fillfilelist();
   ASSERT_EQ(UI->filelist->size(), 1);
-  std::string line = UI->filelist->text(1);
+  std::string line = UI->filelist->text(1), whole;
   EXPECT_EQ(line.size(), 2047u);
   EXPECT_EQ(line.substr(0, 12), "@B50PROG-1/r");
+  ASSERT_TRUE(listed_search()->line_text(1, &whole));  // the text the list was handed
+  EXPECT_EQ(whole, "@B50PROG-1/" + rel + "a.c non presente");
 }
 
 // ---- A press of the run button during a running search ----
@@ -210,31 +219,39 @@ struct Press {
 };
 std::vector<Press> presses;
 int checks = 0;
-std::vector<long> files_at;  // progressFiles at each check
+std::vector<long> files_at;  // what the running search had met at each check
+int pressed = 0;             // presses made
 
-// What the program held right after a press's search returned: the table,
-// the list and the number of diffs started so far.
+// What the window holds once the searches are done: the table of the
+// search it lists, and the list.
 struct State {
   std::string table;
   std::vector<std::string> lines;
-  size_t diffs;
-  bool operator==(const State &o) const {
-    return table == o.table && lines == o.lines && diffs == o.diffs;
-  }
 };
-std::vector<State> after_press;
-const trees::FakeDiff *fake = 0;
 
-State state_now() { return State{trees::dump_table(), trees::list_lines(), fake->call_set().size()}; }
+std::string window_table() {
+  const Search *s = listed_search();
+  std::string out;
+  for (int i = 0; s && i < s->fiAryCount(); i++) {
+    const FileInfo &r = s->record(i);
+    out += std::string(r.relDir) + r.name;
+    for (int j = 0; j < r.foundCount; j++)
+      out += std::string(r.foundSame(j) ? " =" : " !") + r.foundRelDir(j) + r.foundName(j);
+    out += "\n";
+  }
+  return out;
+}
+
+State state_now() { return State{window_table(), trees::list_lines()}; }
 
 int pressing_pump() {
   int n = ++checks;
-  files_at.push_back(progressFiles);
+  files_at.push_back(listed_search() ? listed_search()->progress().files : -1);
   for (const Press &p : presses)
     if (p.at == n) {
       UI->iFilter->value(p.filter);
       UI->bRun->do_callback();
-      after_press.push_back(state_now());
+      pressed++;
     }
   return Fl::check();
 }
@@ -244,30 +261,28 @@ long long ticking_clock() { return ticks += 100; }  // every read 100 ms later
 
 TEST_F(ListingTest, APressDuringASearchGivesExactlyTheSearchOfTheLastPress) {
   // Twenty files in many/ on each side: the walk also lets events run in
-  // the middle of that directory, in both passes.
-  std::vector<std::string> ta = {"a.c=1", "b.c=1"}, tb = {"s/a.c=1", "s/b.c=2"};
+  // the middle of that directory, in both passes.  The second copy of b.c
+  // differs, and project mode's pairs go to the helpers.
+  std::vector<std::string> ta = {"a.c=1", "b.c=1"}, tb = {"s/a.c=1", "s/b.c=2", "a.c=1"};
   for (int i = 0; i < 20; i++) {
     ta.push_back("many/f" + std::to_string(i) + "=1");
     tb.push_back("many/g" + std::to_string(i) + "=1");
+    tb.push_back("many/f" + std::to_string(i) + "=" + std::to_string(i % 2));
   }
   a.build(ta);
   b.build(tb);
-  const long first_files = 22;
   progressClock = ticking_clock;
-  trees::FakeDiff logging;
-  fake = &logging;
   hooks::pump = pressing_pump;
   auto search_once = [&](const char *filter, std::vector<Press> p) {
     search.filter = filter;
     trees::fill_fields(search, false);
     presses = p;
-    checks = 0;
+    checks = pressed = 0;
     files_at.clear();
-    after_press.clear();
     fillfilelist();
   };
-  for (int jobs : {1, 4}) {
-    diffJobs = jobs;
+  for (bool proj : {false, true}) {
+    search.proj = proj;
     std::map<std::string, State> alone;  // each filter's search without presses
     for (const char *f : {"-b", "-many"}) {
       search_once(f, {});
@@ -275,16 +290,9 @@ TEST_F(ListingTest, APressDuringASearchGivesExactlyTheSearchOfTheLastPress) {
     }
     search_once("", {});
     int all_checks = checks;
-    std::vector<long> files = files_at;
-    // The driver's two checks and one at each of the five directories, and
-    // more in the middle of many/.
-    EXPECT_GT(all_checks, 2 + 5);
-    bool in_first = false, in_second = false;
-    for (int at = 2; at < all_checks; at++) {
-      in_first |= files[at - 1] < first_files;
-      in_second |= files[at - 1] >= first_files;
-    }
-    EXPECT_TRUE(in_first && in_second);
+    // The driver's two checks and one at each directory, and more in the
+    // middle of many/, in both walks and in the listing.
+    EXPECT_GT(all_checks, 2 + 6);
     // A press at every check, from the driver's first to its last; then a
     // second press during the search the first one started.
     for (int at = 1; at <= all_checks; at++)
@@ -292,15 +300,19 @@ TEST_F(ListingTest, APressDuringASearchGivesExactlyTheSearchOfTheLastPress) {
         std::vector<Press> p = {{at, "-b"}};
         if (second) p.push_back({at + second, "-many"});
         search_once("", p);
-        std::string what = std::to_string(jobs) + " jobs, press at " + std::to_string(at) +
-                           (second ? " and " + std::to_string(at + second) : "");
-        ASSERT_FALSE(after_press.empty()) << what;
-        const State &want = alone[after_press.size() > 1 ? "-many" : "-b"];
+        std::string what = std::string(proj ? "project" : "library") + ", press at " +
+                           std::to_string(at) + (second ? " and " + std::to_string(at + second) : "");
+        ASSERT_GT(pressed, 0) << what;
         State got = state_now();
+        const State &want = alone[pressed > 1 ? "-many" : "-b"];
         EXPECT_EQ(got.table, want.table) << what;
         EXPECT_EQ(got.lines, want.lines) << what;
-        // Nothing moved once the newest search had returned, no diff started.
-        for (const State &s : after_press) EXPECT_TRUE(s == got) << what;
+        // The pressed search stops at its next check: the check after a
+        // press is the new search's first, which has met nothing yet.
+        if (at < all_checks && files_at[at - 1] > 0) {
+          EXPECT_EQ(files_at[at], 0) << what;
+        }
+        EXPECT_TRUE(scratch::no_children()) << what;
         expect_maps_fit();
       }
   }

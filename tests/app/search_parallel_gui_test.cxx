@@ -15,6 +15,7 @@
 #include "search/search.h"
 #include "support/hooks.h"
 #include "support/scratch.h"
+#include "support/searchlog.h"
 #include "support/trees.h"
 #include "support/window.h"
 
@@ -27,12 +28,19 @@ protected:
     trees::main_window();
     hooks::pump = [] { return 1; };
   }
-  std::vector<std::string> list_with(int jobs) {
-    diffJobs = jobs;
+  // The window's list: its comparisons side by side.
+  std::vector<std::string> window_list() {
     trees::fill_fields(search, false);
     fillfilelist();
     EXPECT_TRUE(scratch::no_children());
     return trees::list_lines();
+  }
+  // The same search one comparison at a time, without a window.
+  std::vector<std::string> serial_list() {
+    trees::SearchSetup serial = search;
+    serial.jobs = 1;
+    trees::run(serial);
+    return searchlog::lines;
   }
 };
 
@@ -56,15 +64,16 @@ TEST_F(ParallelListTest, ListLinesAreWhatOneDiffPerPairGives) {
   b.build(tb);
   for (bool proj : {false, true}) {
     search.proj = proj;
-    std::vector<std::string> serial = list_with(1), side = list_with(8);
+    std::vector<std::string> serial = serial_list(), side = window_list();
     EXPECT_EQ(side, serial) << proj;
-    ASSERT_EQ(lineMapCount, (int)serial.size());
-    for (int n = 1; n <= lineMapCount; n++) {
-      const FileInfo *r = fiAry[FileLine[n]];
-      int j = FoundLine[n];
+    const Search *s = listed_search();
+    ASSERT_EQ(s->lines(), (long)serial.size());
+    for (int n = 1; n <= s->lines(); n++) {
+      const FileInfo &r = s->record(s->line_record(n));
+      int j = s->line_copy(n);
       ASSERT_GE(j, 0) << serial[n - 1];
-      std::string second = std::string(r->foundDir[j]) + "/" + r->foundName[j];
-      std::string first = std::string(r->dir) + "/" + r->name;
+      std::string second = std::string(r.foundDir(j)) + "/" + r.foundName(j);
+      std::string first = std::string(r.dir) + "/" + r.name;
       bool same = scratch::run({"diff", "-q", "--", second, first}) == 0;
       EXPECT_EQ(serial[n - 1].find(" copia di ") != std::string::npos, same) << serial[n - 1];
     }
@@ -85,17 +94,17 @@ int first_tree_files = 0;
 // Presses the run button again once the second walk has asked for
 // comparisons, which a slow diff keeps running.
 int pressing_pump() {
-  if (!pressed && progressFiles > first_tree_files) {
+  if (!pressed && listed_search()->progress().files > first_tree_files) {
     pressed = true;
-    fprintf(stderr, "press at %ld\n%s--\n", progressFiles, trees::dump_table().c_str());
     fillfilelist();
   }
   return 1;
 }
 
-// The second search starts at the last directory of the first one's second
-// walk, so that the first walk adds nothing afterwards: what is left is
-// exactly one search, with no outcome of the first landing in its table.
+// The second search is pressed at the last directory of the first one's
+// second walk, while comparisons of the first run: the first stops and its
+// children end, and what is left is exactly the second search, with no
+// outcome of the first landing in its table.
 TEST_F(ParallelListTest, ASearchStartedWhileComparisonsRunGetsNoneOfTheirOutcomes) {
   std::vector<std::string> tree = {"p/f=1\n", "p/g=1\n", "p/h=2\n"};
   a.build(tree);
@@ -114,21 +123,17 @@ TEST_F(ParallelListTest, ASearchStartedWhileComparisonsRunGetsNoneOfTheirOutcome
   b.build(second(last));
   ASSERT_EQ(listing(b / "p").back(), last);
   search.proj = true;
-  std::vector<std::string> once = list_with(1);
-  std::string table = trees::dump_table();
+  std::vector<std::string> once = window_list();
   ASSERT_EQ(once.size(), 3u);
-  for (int jobs : {1, 4}) {
-    trees::FakeDiff slow;
-    slow.slow(0.3);
-    first_tree_files = 3;
-    pressed = false;
-    progressFiles = 0;  // the driver's own first check comes before its reset
-    hooks::pump = pressing_pump;
-    std::vector<std::string> lines = list_with(jobs);
-    EXPECT_TRUE(pressed);
-    EXPECT_EQ(lines, once) << jobs;
-    EXPECT_EQ(trees::dump_table(), table) << jobs;
-  }
+  trees::FakeDiff slow;
+  slow.slow(0.3);
+  first_tree_files = 3;
+  pressed = false;
+  hooks::pump = pressing_pump;
+  std::vector<std::string> lines = window_list();
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(lines, once);
+  EXPECT_EQ(listed_search()->lines(), 3);
 }
 
 } // namespace

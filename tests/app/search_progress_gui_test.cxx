@@ -6,6 +6,8 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
+
 #include "search/FileInfo.h"
 #include "viewer/UIdiff.h"
 #include "app/UImain.h"
@@ -38,13 +40,15 @@ struct Seen {
   std::vector<std::string> lines; // the whole list
   std::string current;            // the line for the counters of that moment
   bool opens;                     // a double click on line 1 would open something
+  bool walking;                   // the search has not begun its listing
 };
 std::vector<Seen> seen;
 long long ticks = 0, step = 100;
 long long ticking_clock() { return ticks += step; }
 
 int watching_pump() {
-  Seen s{ticks, trees::list_lines(), progress_text(progressFiles, progressCompared), false};
+  const SearchProgress &p = listed_search()->progress();
+  Seen s{ticks, trees::list_lines(), progress_text(p.files, p.compared), false, p.walking()};
   if (UI->filelist->size() > 0) {
     UI->filelist->value(1);
     std::string l, r, t;
@@ -71,16 +75,16 @@ protected:
     search.proj = true;
     progressClock = ticking_clock;
   }
-  // A search with the watching pump; the checks seen by the walk (without
-  // the driver's first and last) are left in seen.
+  // A search with the watching pump; the checks seen by the walk (not the
+  // driver's first and last, nor the listing's) are left in seen.
   void watch(bool onlydiff = false) {
     trees::fill_fields(search, onlydiff);
     seen.clear();
     hooks::pump = watching_pump;
     fillfilelist();
-    ASSERT_GT(seen.size(), 2u);
-    seen.erase(seen.begin());
-    seen.pop_back();
+    seen.erase(std::remove_if(seen.begin(), seen.end(), [](const Seen &s) { return !s.walking; }),
+               seen.end());
+    ASSERT_GT(seen.size(), 1u);
   }
   static bool progress_in(const std::vector<std::string> &lines) {
     for (const std::string &l : lines)
@@ -93,7 +97,7 @@ TEST_F(ProgressTest, TheOnlyLineWhileTheWalkRunsShowsTheCountersAndOpensNothing)
   step = 100;  // every check is due for a refresh
   trees::fill_fields(search, false);
   fillfilelist();  // an earlier result, whose row maps must not open anything now
-  ASSERT_GT(lineMapCount, 0);
+  ASSERT_GT(listed_search()->lines(), 0);
   watch();
   EXPECT_EQ(seen.front().lines, std::vector<std::string>{"Ricerca in corso: 0 file, 0 confronti"});
   for (const Seen &s : seen) {

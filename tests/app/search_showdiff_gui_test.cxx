@@ -24,7 +24,7 @@ namespace {
 class ShowDiffTest : public ::testing::Test {
 protected:
   trees::TempDir a, b;
-  trees::Search search;
+  trees::SearchSetup search;
   std::string left, right, title;
   void SetUp() override {
     hooks::install();
@@ -34,10 +34,7 @@ protected:
     a.build({"sub/a.c=1\n", "sub/b.h=1\n"});
     b.build({"x/a.c=2\n", "sub/a.c=2\n"});
   }
-  void TearDown() override {
-    clearfilelist();
-    hooks::restore();
-  }
+  void TearDown() override { hooks::restore(); }
   void search_in(bool proj) {
     search.proj = proj;
     trees::fill_fields(search, false);
@@ -45,8 +42,9 @@ protected:
   }
   // The line that shows copy j of the record named name (-1: no copy).
   int line_of(const char *name, int j) {
-    for (int n = 1; n <= lineMapCount; n++)
-      if (!strcmp(fiAry[FileLine[n]]->name, name) && FoundLine[n] == j) return n;
+    const Search *s = listed_search();
+    for (int n = 1; n <= s->lines(); n++)
+      if (!strcmp(s->record(s->line_record(n)).name, name) && s->line_copy(n) == j) return n;
     return 0;
   }
   // A new window may well take the address of the old one: the old one is
@@ -155,7 +153,9 @@ TEST_F(ShowDiffTest, NothingOpensWithoutARecordedLine) {
   UI->filelist->value(UI->filelist->size());
   showdiff(false);
   expect_open_window_kept();
-  clearfilelist();  // an empty list
+  trees::TempDir empty;
+  search.first = search.second = empty.path();  // a search that lists nothing
+  search_in(false);
   trees::list_add({"stale"});
   UI->filelist->value(1);
   showdiff(false);
@@ -179,7 +179,7 @@ TEST_F(ShowDiffTest, AwkwardNamesOpenTheirOwnFiles) {
   search.first = c.path();
   search.second = d.path();
   search_in(false);
-  ASSERT_EQ(lineMapCount, 8);
+  ASSERT_EQ(listed_search()->lines(), 8);
   for (const auto &n : odd) {
     int line = line_of(n.first.c_str(), 0);
     ASSERT_GT(line, 0) << n.second;

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include "search/FileInfo.h"
 #include "viewer/UIdiff.h"
 #include "app/UImain.h"
 #include "app/opendiff.h"
@@ -119,7 +118,6 @@ Outcome run_main(const std::vector<std::string> &args) {
     delete wDiff;
     wDiff = nullptr;
   }
-  clearfilelist();
   if (UI) {
     delete UI->window;
     delete UI;

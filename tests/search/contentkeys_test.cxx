@@ -53,11 +53,13 @@ std::multiset<std::string> cmp_truth(const std::string &a, const std::string &b)
 
 std::multiset<std::string> table_pairs() {
   std::multiset<std::string> out;
-  for (int i = 0; i < fiAryCount; i++)
-    for (int j = 0; j < fiAry[i]->foundCount; j++)
-      out.insert(std::string(fiAry[i]->relDir) + fiAry[i]->name +
-                 (fiAry[i]->foundSame[j] ? " = " : " ! ") + fiAry[i]->foundRelDir[j] +
-                 fiAry[i]->foundName[j]);
+  const ::Search &found = *trees::current();
+  for (int i = 0; i < found.fiAryCount(); i++) {
+    const FileInfo &r = found.record(i);
+    for (int j = 0; j < r.foundCount; j++)
+      out.insert(std::string(r.relDir) + r.name + (r.foundSame(j) ? " = " : " ! ") +
+                 r.foundRelDir(j) + r.foundName(j));
+  }
   return out;
 }
 
@@ -78,12 +80,10 @@ protected:
   void SetUp() override {
     trees::SearchTest::SetUp();
     searchlog::pump = [] { return 1; };  // a window stays open
-    onlydiff = false;
   }
   void TearDown() override {
     contentkeysCollide = false;
-    bytesDecide = true;
-    onlydiff = false;
+    contentkeysBeforeReading = 0;
     trees::SearchTest::TearDown();
   }
 };
@@ -123,7 +123,7 @@ TEST_F(ContentKeysTest, EveryPairAsCmpSaysWithKeysTrueOrColliding) {
       contentkeysCollide = collide;
       std::multiset<std::string> truth = cmp_truth(ta.path(), tb.path());
       for (int jobs : {1, 4}) {
-        diffJobs = jobs;
+        search.jobs = jobs;
         trees::run(search);
         EXPECT_EQ(table_pairs(), truth) << c.what << (collide ? ", keys colliding" : "") << ", "
                                         << jobs;
@@ -144,11 +144,10 @@ TEST_F(ContentKeysTest, RegularPairsNeedNoDiffWhateverTheirBytes) {
 TEST_F(ContentKeysTest, IdenticalCopiesNeverListedAreNotKept) {
   a.build({"x=1\n", "d/x=1\n", "y=1\n"});
   b.build({"x=1\n", "e/x=2\n", "y=1\n"});
-  onlydiff = true;
-  progressCompared = 0;
+  search.onlydiff = true;
   trees::run(search);
   EXPECT_EQ(table_pairs(), (std::multiset<std::string>{"x ! e/x", "d/x ! e/x"}));
-  EXPECT_EQ(progressCompared, 5);
+  EXPECT_EQ(trees::current()->progress().compared, 5);
 }
 
 // Things that must not be opened, on either side and in both modes: a FIFO
@@ -159,7 +158,7 @@ TEST_F(ContentKeysTest, FifosAndDevicesAreNeverOpened) {
   for (bool proj : {false, true})
     for (int jobs : {1, 4}) {
       search.proj = proj;
-      diffJobs = jobs;
+      search.jobs = jobs;
       trees::run(search);
       std::multiset<std::string> want{"p ! p", "z ! z", "n = n", "q ! q"};
       if (!proj) want.insert("p ! d/p");
@@ -173,7 +172,8 @@ TEST_F(ContentKeysTest, FifosAndDevicesAreNeverOpened) {
 TEST_F(ContentKeysTest, WithADiffOptionDiffDecidesEveryPair) {
   a.build({"x=1\n", "d/x=1\n", "y=22\n", "p|", "q|"});
   b.build({"x=2\n", "y=22\n", "p|", "q=1\n"});
-  bytesDecide = false;
+  const std::string option = "--strip-trailing-cr";
+  search.options = {option};
   for (bool proj : {false, true}) {
     search.proj = proj;
     trees::run(search);
@@ -181,12 +181,12 @@ TEST_F(ContentKeysTest, WithADiffOptionDiffDecidesEveryPair) {
     if (!proj) want.insert("d/x ! x");
     EXPECT_EQ(table_pairs(), want) << proj;
   }
-  bytesDecide = true;
   auto c = fake.call_set();
-  EXPECT_EQ(c.count({"-q", "--", b / "x", a / "x"}), 2u);
-  EXPECT_EQ(c.count({"-q", "--", b / "x", a / "d/x"}), 1u);
-  EXPECT_EQ(c.count({"-q", "--", b / "y", a / "y"}), 2u);
-  EXPECT_EQ(c.size(), 5u);
+  EXPECT_EQ(c.count({"-q", option, "--", b / "x", a / "x"}), 2u);
+  EXPECT_EQ(c.count({"-q", option, "--", b / "x", a / "d/x"}), 1u);
+  EXPECT_EQ(c.count({"-q", option, "--", b / "y", a / "y"}), 2u);
+  EXPECT_EQ(c.count({"-q", option, "--", "/dev/null", "/dev/null"}), 2u);  // the probes
+  EXPECT_EQ(c.size(), 7u);
 }
 
 // Links to nothing and directories taken as files are no regular files:
@@ -215,7 +215,7 @@ TEST(ContentKeysChanges, AFileThatChangedIsNeverIdenticalOnWhatWasSeen) {
     for (const char *n : {"a1", "b1", "a2", "b2", "a3", "b3", "a4", "b4"})
       ids.push_back(keys.add(d / n, n[0] == 'b'));
     ASSERT_TRUE(keys.look(width, [] { return true; }));
-    for (size_t i = 0; i < ids.size(); i += 2) keys.want(ids[i], ids[i + 1]);
+    for (size_t i = 0; i < ids.size(); i += 2) keys.want_alike({ids[i]}, {ids[i + 1]});
     scratch::write(d / "b2", "same, and longer\n");  // grew after the look
     unlink((d / "b3").c_str());                      // vanished
     scratch::write(d / "b4", "SAME\n");              // other bytes, the same size
@@ -227,6 +227,36 @@ TEST(ContentKeysChanges, AFileThatChangedIsNeverIdenticalOnWhatWasSeen) {
     EXPECT_EQ(keys.files_read(), 8) << width;
     d.build({"b2=same\n", "b3=same\n", "b4=same\n"});
   }
+}
+
+// A first-tree file that grows or vanishes once the walk has seen it,
+// before it is read for its key: its pairs are not compared, with the
+// reason, and never identical on what was seen before.
+std::string changing;  // the file the hook changes, and how
+bool vanishing = false;
+void change_it() {
+  if (vanishing) unlink(changing.c_str());
+  else scratch::write(changing, "same, and longer\n");
+}
+
+TEST_F(ContentKeysTest, AFirstTreeFileChangingBeforeItsReadingIsNotCompared) {
+  for (bool vanish : {false, true}) {
+    trees::TempDir ta, tb;
+    ta.build({"x=same\n", "y=same\n"});
+    tb.build({"x=same\n", "d/y=same\n", "y=same\n"});
+    search.first = ta.path();
+    search.second = tb.path();
+    changing = ta / "x";
+    vanishing = vanish;
+    contentkeysBeforeReading = change_it;
+    trees::run(search);
+    EXPECT_EQ(trees::dump_table(), "x ?x\ny =d/y =y\n") << vanish;
+    EXPECT_EQ(searchlog::lines[0], "@B4289374720PROG/x non confrontabile con LIBR/x") << vanish;
+    ASSERT_EQ(trees::current()->record(0).foundCount, 1);
+    EXPECT_STREQ(trees::current()->record(0).trouble(0),
+                 (ta / "x" + ": cambiato durante la ricerca").c_str()) << vanish;
+  }
+  EXPECT_TRUE(fake.calls().empty());
 }
 
 // ---- A file of 2 GB among small ones ----

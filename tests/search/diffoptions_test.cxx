@@ -30,19 +30,18 @@ protected:
       b.build({std::string(p.name) + "=" + p.right});
     }
   }
-  SearchRequest request(const std::vector<std::string> &options) const {
-    SearchRequest r;
-    r.first = a.path();
-    r.second = b.path();
-    r.onlydiff = false;
-    r.diff_options = options;
-    return r;
+  // The search of both trees with diff's options.
+  ::Search::End run_with(const std::vector<std::string> &options) {
+    search.options = options;
+    return trees::run(search);
   }
   // Each record's name with 'S' or 'D' for its one copy.
   std::map<std::string, char> outcomes() const {
     std::map<std::string, char> m;
-    for (int i = 0; i < fiAryCount; i++)
-      if (fiAry[i]->foundCount == 1) m[fiAry[i]->name] = fiAry[i]->foundSame[0] ? 'S' : 'D';
+    const ::Search &found = *trees::current();
+    for (int i = 0; i < found.fiAryCount(); i++)
+      if (found.record(i).foundCount == 1)
+        m[found.record(i).name] = found.record(i).foundSame(0) ? 'S' : 'D';
     return m;
   }
   // The calls that compared a pair of the trees, not the probes.
@@ -57,12 +56,12 @@ protected:
 TEST_F(DiffOptionsTest, EveryPairIsDecidedByDiffWithTheOptions) {
   const auto &sets = blankpairs::option_sets();
   for (int jobs : {1, 0}) {  // one at a time, and side by side
-    diffJobs = jobs;
+    search.jobs = jobs;
     for (size_t k = 0; k < sets.size(); k++) {
       SCOPED_TRACE(::testing::PrintToString(sets[k]) + " jobs " + std::to_string(jobs));
       fake.reset();  // a fresh log for each search
       fake = std::make_unique<trees::FakeDiff>();
-      ASSERT_TRUE(run_search(request(sets[k]), searchlog::sink()));
+      ASSERT_EQ(run_with(sets[k]), ::Search::DONE);
       EXPECT_TRUE(searchlog::alerts.empty());
       std::map<std::string, char> got = outcomes();
       for (const blankpairs::Pair &p : blankpairs::pairs())
@@ -87,23 +86,22 @@ TEST_F(DiffOptionsTest, EveryPairIsDecidedByDiffWithTheOptions) {
 
 TEST_F(DiffOptionsTest, AnOptionTheInstalledDiffLacksStopsTheSearch) {
   fake->reject("--strip-trailing-cr");
+  std::vector<std::vector<std::string> > want;
   for (int run = 0; run < 2; run++) {
     searchlog::alerts.clear();
-    ASSERT_TRUE(run_search(request({"--ignore-all-space", "--strip-trailing-cr"}),
-                           searchlog::sink()));
+    ASSERT_EQ(run_with({"--ignore-all-space", "--strip-trailing-cr"}), ::Search::DONE);
     EXPECT_EQ(searchlog::alerts,
               std::vector<std::string>{"diff does not support --strip-trailing-cr"});
     EXPECT_TRUE(searchlog::lines.empty());
-    EXPECT_EQ(fiAryCount, 0);
+    EXPECT_EQ(trees::current()->fiAryCount(), 0);
+    // The probe: each option once a search, on two empty inputs.
+    want.push_back({"-q", "--ignore-all-space", "--", "/dev/null", "/dev/null"});
+    want.push_back({"-q", "--strip-trailing-cr", "--", "/dev/null", "/dev/null"});
   }
   EXPECT_TRUE(comparisons().empty());
-  // The probe: each option once for this diff, on two empty inputs.
-  std::vector<std::vector<std::string> > want = {
-    {"-q", "--ignore-all-space", "--", "/dev/null", "/dev/null"},
-    {"-q", "--strip-trailing-cr", "--", "/dev/null", "/dev/null"}};
   EXPECT_EQ(fake->calls(), want);
   // The options it knows search as usual.
-  ASSERT_TRUE(run_search(request({"--ignore-all-space"}), searchlog::sink()));
+  ASSERT_EQ(run_with({"--ignore-all-space"}), ::Search::DONE);
   EXPECT_EQ(outcomes()["blanks"], 'S');
 }
 

@@ -2,31 +2,31 @@
 // The record index of the comparing pass against a plain scan of the table.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <string.h>
+
+#include <memory>
 
 #include "search/FileInfo.h"
 #include "search/fileindex.h"
-#include "search/search.h"
 
 namespace {
 
 const char *names[] = {"a.c", "A.c", "a.C", "A.C", "b.c", "B.c", "ab.c", "", "\xc3\x89.c", "\xc3\xa9.c"};
 const char *rels[] = {"", "x/", "X/", "x/y/", "x/Y/", "xy/"};
 
-void append(const char *name, const char *rel) {
-  fiAry = static_cast<FileInfo **>(realloc(fiAry, (fiAryCount + 1) * sizeof *fiAry));
-  fiAry[fiAryCount++] = new FileInfo(name, "/d", rel);
-}
-
 // A table where every key occurs several times, in a scrambled order.
-void fill(unsigned seed) {
-  clearfilelist();
-  for (int i = 0; i < 300; i++) {
-    seed = seed * 1103515245u + 12345u;
-    append(names[(seed >> 8) % 10], rels[(seed >> 16) % 6]);
+struct Table {
+  TreeEntries tree;
+  FoundTable found;
+  std::vector<FileInfo> records;
+  explicit Table(unsigned seed) {
+    for (int i = 0; i < 300; i++) {
+      seed = seed * 1103515245u + 12345u;
+      int dir = tree.add_dir("/d", rels[(seed >> 16) % 6]);
+      records.emplace_back(tree, tree.add(dir, names[(seed >> 8) % 10]), &found);
+    }
   }
-}
+};
 
 bool fold_equal(const char *a, const char *b) {
   for (;; a++, b++) {
@@ -37,52 +37,50 @@ bool fold_equal(const char *a, const char *b) {
   }
 }
 
-std::vector<int> scan(const char *name, const char *rel) {
+bool same(const char *a, const char *b, bool nocase) { return nocase ? fold_equal(a, b) : !strcmp(a, b); }
+
+std::vector<int> scan(const Table &t, const char *name, const char *rel, bool proj, bool nocase) {
   std::vector<int> out;
-  for (int k = 0; k < fiAryCount; k++) {
-    bool n = nocase ? fold_equal(name, fiAry[k]->name) : !strcmp(name, fiAry[k]->name);
-    bool r = !projmode || (nocase ? fold_equal(rel, fiAry[k]->relDir) : !strcmp(rel, fiAry[k]->relDir));
-    if (n && r) out.push_back(k);
-  }
+  for (int k = 0; k < (int)t.records.size(); k++)
+    if (same(name, t.records[k].name, nocase) && (!proj || same(rel, t.records[k].relDir, nocase)))
+      out.push_back(k);
   return out;
 }
 
-void expect_same_as_scan() {
-  std::vector<int> got;
+void expect_same_as_scan(const Table &t, bool proj, bool nocase) {
+  FileIndex index;
+  index.build(t.records, proj, nocase);
   for (const char *n : names)
     for (const char *r : rels) {
-      fileindex_lookup(n, r, &got);
-      EXPECT_EQ(got, scan(n, r)) << "name '" << n << "' rel '" << r << "' proj " << projmode
-                                 << " nocase " << nocase;
+      int g = index.group_of(n, r);
+      std::vector<int> got;
+      if (g >= 0) got.assign(index.begin(g), index.end(g));
+      EXPECT_EQ(got, scan(t, n, r, proj, nocase)) << "name '" << n << "' rel '" << r << "' proj "
+                                                  << proj << " nocase " << nocase;
     }
-  fileindex_lookup("zz.c", "", &got);
-  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(index.group_of("zz.c", ""), -1);
+  for (int k = 0; k < (int)t.records.size(); k++) {
+    int g = index.group_of_record(k);
+    EXPECT_NE(std::find(index.begin(g), index.end(g), k), index.end(g)) << k;
+  }
 }
 
-TEST(FileIndex, FindsExactlyWhatAScanFindsInTableOrder) {
-  fill(1);
-  for (bool p : {false, true})
-    for (bool nc : {false, true}) {
-      projmode = p;
-      nocase = nc;
-      expect_same_as_scan();
-    }
-  clearfilelist();
+TEST(FileIndex, GroupsExactlyWhatAScanFindsInTableOrder) {
+  for (unsigned seed : {1u, 2u}) {
+    Table t(seed);
+    for (bool p : {false, true})
+      for (bool nc : {false, true}) expect_same_as_scan(t, p, nc);
+  }
 }
 
-TEST(FileIndex, FollowsTheTableWhenItIsReplacedOrGrows) {
-  projmode = true;
-  nocase = false;
-  fill(1);
-  expect_same_as_scan();
-  fill(2);  // another table of the same size, as a search started inside a walk leaves
-  expect_same_as_scan();
-  append("a.c", "");
-  expect_same_as_scan();
-  clearfilelist();
-  std::vector<int> got;
-  fileindex_lookup("a.c", "", &got);
-  EXPECT_TRUE(got.empty());
+TEST(FileIndex, AnEmptyTableMatchesNothing) {
+  Table t(1);
+  t.records.clear();
+  FileIndex index;
+  EXPECT_EQ(index.group_of("a.c", ""), -1);  // not built yet
+  index.build(t.records, false, false);
+  EXPECT_EQ(index.group_of("a.c", ""), -1);
+  EXPECT_EQ(index.groups(), 0);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Comparisons side by side, and pairs with the same bytes decided without a
 // diff, must be indistinguishable from one `diff -q` per pair run one at a
-// time: the same table, the same state whenever a callback reads it, the
-// same outcomes when a helper dies or no child can be had for a while, and
-// no helper left behind.
+// time: the same table, the same walk at each event check, the same
+// outcomes when a helper dies or no child can be had for a while, and no
+// helper left behind.
 #include <gtest/gtest.h>
 
 #include <errno.h>
@@ -19,7 +19,6 @@
 #include <sstream>
 
 #include "search/FileInfo.h"
-#include "search/comparequeue.h"
 #include "platform/process.h"
 #include "search/search.h"
 #include "support/searchlog.h"
@@ -102,20 +101,12 @@ void build_random(unsigned seed, const trees::TempDir &a, const trees::TempDir &
   b.build(tb);
 }
 
-const trees::FakeDiff *fake = 0;
 std::vector<std::string> *snapshots = 0;
 
-// A callback that reads the file table: it waits for the outstanding
-// outcomes first, as every such callback does.
-int reading_pump() {
-  comparequeue_finish();
-  snapshots->push_back(trees::dump_table());
-  return 1;
-}
-
-// A callback that leaves the table alone: comparisons go on meanwhile.
+// A callback at each event check: what the walk has met by then, which
+// comparisons side by side must not change.
 int idle_pump() {
-  snapshots->push_back(std::to_string(progressFiles));
+  snapshots->push_back(std::to_string(trees::current()->progress().files));
   return 1;
 }
 
@@ -125,14 +116,12 @@ struct Outcome {
   std::vector<std::string> snapshots;
 };
 
-Outcome search_with(int jobs, const trees::Search &s, int (*pump)() = reading_pump) {
+Outcome search_with(int jobs, trees::SearchSetup s) {
   Outcome out;
   trees::FakeDiff logging;
-  fake = &logging;
   snapshots = &out.snapshots;
-  searchlog::pump = pump;
-  diffJobs = jobs;
-  progressFiles = 0;
+  searchlog::pump = idle_pump;
+  s.jobs = jobs;
   trees::run(s);
   out.table = trees::dump_table();
   out.calls = logging.call_set();
@@ -158,19 +147,21 @@ bool neither_file_nor_dir(const std::string &p) {
 
 Reference one_diff_per_pair() {
   Reference ref;
-  for (int i = 0; i < fiAryCount; i++)
-    for (int j = 0; j < fiAry[i]->foundCount; j++) {
-      std::string second = std::string(fiAry[i]->foundDir[j]) + "/" + fiAry[i]->foundName[j];
-      std::string first = std::string(fiAry[i]->dir) + "/" + fiAry[i]->name;
+  const ::Search &found = *trees::current();
+  for (int i = 0; i < found.fiAryCount(); i++)
+    for (int j = 0; j < found.record(i).foundCount; j++) {
+      const FileInfo &r = found.record(i);
+      std::string second = std::string(r.foundDir(j)) + "/" + r.foundName(j);
+      std::string first = std::string(r.dir) + "/" + r.name;
       if (!trees::bytes_decide(second, first)) ref.calls.insert({"-q", "--", second, first});
       if (neither_file_nor_dir(second) || neither_file_nor_dir(first)) {
         ref.calls.erase({"-q", "--", second, first});  // never read, not identical
         ref.outcomes += '!';
-        ref.recorded += fiAry[i]->foundSame[j] ? '=' : '!';
+        ref.recorded += r.foundSame(j) ? '=' : '!';
         continue;
       }
       ref.outcomes += scratch::run({"diff", "-q", "--", second, first}) == 0 ? '=' : '!';
-      ref.recorded += fiAry[i]->foundSame[j] ? '=' : '!';
+      ref.recorded += r.foundSame(j) ? '=' : '!';
     }
   return ref;
 }
@@ -195,7 +186,8 @@ TEST_F(ParallelTest, SameTablesCallsAndEventStatesAsOneAtATime) {
       EXPECT_NE(serial.table.find(" ="), std::string::npos) << what;
       EXPECT_NE(serial.table.find(" !"), std::string::npos) << what;
       int multi = 0;
-      for (int i = 0; i < fiAryCount; i++) multi += fiAry[i]->foundCount > 1;
+      for (int i = 0; i < trees::current()->fiAryCount(); i++)
+        multi += trees::current()->record(i).foundCount > 1;
       if (!proj) {
         EXPECT_GT(multi, 0) << what;
       }
@@ -208,7 +200,7 @@ TEST_F(ParallelTest, RandomTreesGiveWhatOneDiffPerPairGives) {
   for (unsigned seed = 1; seed <= 4; seed++) {
     trees::TempDir ra, rb;
     build_random(seed, ra, rb);
-    trees::Search s = search;
+    trees::SearchSetup s = search;
     s.first = ra.path();
     s.second = rb.path();
     for (bool proj : {false, true}) {
@@ -219,12 +211,10 @@ TEST_F(ParallelTest, RandomTreesGiveWhatOneDiffPerPairGives) {
       EXPECT_EQ(ref.recorded, ref.outcomes) << what;
       EXPECT_EQ(serial.calls, ref.calls) << what;
       for (int jobs : {3, 8}) {
-        Outcome side = search_with(jobs, s), flowing = search_with(jobs, s, idle_pump);
+        Outcome side = search_with(jobs, s);
         EXPECT_EQ(side.table, serial.table) << what << " jobs " << jobs;
         EXPECT_EQ(side.snapshots, serial.snapshots) << what << " jobs " << jobs;
         EXPECT_EQ(side.calls, serial.calls) << what << " jobs " << jobs;
-        EXPECT_EQ(flowing.table, serial.table) << what << " jobs " << jobs;
-        EXPECT_EQ(flowing.calls, serial.calls) << what << " jobs " << jobs;
       }
       EXPECT_NE(ref.outcomes.find('='), std::string::npos) << what;
       EXPECT_NE(ref.outcomes.find('!'), std::string::npos) << what;
@@ -254,7 +244,7 @@ TEST_F(ParallelTest, ComparisonsRunSideBySideWithinAndAcrossDirectories) {
     trees::FakeDiff logging;
     logging.slow(0.3);
     searchlog::pump = [] { return 1; };
-    diffJobs = 4;
+    search.jobs = 4;
     search.first = ra.path();
     search.second = rb.path();
     trees::run(search);
@@ -274,7 +264,7 @@ std::string killed_pair;  // the second-tree path of the pair whose helper was k
 // Once the second walk has met a file, comparisons run: the helper of the
 // first diff seen running is killed while that diff sleeps.
 int killing_pump() {
-  if (!killed_pair.empty() || progressFiles <= 8) return 1;
+  if (!killed_pair.empty() || trees::current()->progress().files <= 8) return 1;
   for (int tries = 0; tries < 1000 && killed_pair.empty(); tries++) {
     for (const auto &e : std::filesystem::directory_iterator(started_dir)) {
       if (e.path().filename().string()[0] != 'p') continue;  // still being written
@@ -322,8 +312,7 @@ TEST_F(ParallelTest, AHelperDyingMidComparisonLeavesThePairNotCompared) {
   b.build(tb);
   search.proj = true;
   searchlog::pump = killing_pump;
-  diffJobs = 2;
-  progressFiles = 0;
+  search.jobs = 2;
   killed_pair.clear();
   trees::run(search);
   ASSERT_FALSE(killed_pair.empty());
@@ -357,7 +346,7 @@ TEST_F(ParallelTest, StartsFailingForLackOfResourcesWaitAndGoOn) {
   a.build(ta);
   b.build(tb);
   search.proj = true;
-  Outcome plain = search_with(1, search, idle_pump);
+  Outcome plain = search_with(1, search);
   ASSERT_NE(plain.table.find(" ?"), std::string::npos);  // diff cannot read a link to nothing
   ASSERT_NE(plain.table.find(" ="), std::string::npos);
   faults_left = static_cast<int *>(
@@ -369,7 +358,7 @@ TEST_F(ParallelTest, StartsFailingForLackOfResourcesWaitAndGoOn) {
   platform::start_fault = fail_for_a_while;
   for (const Case &c : cases) {
     *faults_left = c.faults;
-    Outcome o = search_with(c.jobs, search, idle_pump);
+    Outcome o = search_with(c.jobs, search);
     EXPECT_EQ(o.table, plain.table) << c.jobs << " " << c.faults;
     EXPECT_EQ(o.calls, plain.calls) << c.jobs << " " << c.faults;
     EXPECT_LE(*faults_left, 0) << c.jobs << " " << c.faults;
@@ -380,7 +369,7 @@ TEST_F(ParallelTest, StartsFailingForLackOfResourcesWaitAndGoOn) {
   for (size_t at; (at = given_up.find(" !")) != std::string::npos;) given_up[at + 1] = '?';
   for (int jobs : {1, 4}) {
     *faults_left = INT_MAX;
-    Outcome o = search_with(jobs, search, idle_pump);
+    Outcome o = search_with(jobs, search);
     for (size_t at; (at = o.table.find(" !")) != std::string::npos;) o.table[at + 1] = '?';
     EXPECT_EQ(o.table, given_up) << jobs;
     EXPECT_TRUE(o.calls.empty()) << jobs;

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "search/search.h"
+#include "search/searchfilter.h"
 
 namespace {
 
 using Patterns = std::vector<std::string>;
 
-Patterns inclusions() { return Patterns(filterAry, filterAry + filterCount); }
-Patterns exclusions() { return Patterns(filterOAry, filterOAry + filterOCount); }
+SearchFilter f;  // each test parses into the one filter, as searches used to
+Patterns inclusions() { return Patterns(f.filterAry, f.filterAry + f.filterCount); }
+Patterns exclusions() { return Patterns(f.filterOAry, f.filterOAry + f.filterOCount); }
 
 struct FilterCase {
   const char *text;
@@ -43,7 +44,7 @@ TEST(ParseFilter, CutsTextIntoPatterns) {
   };
   for (const FilterCase &c : cases) {
     SCOPED_TRACE(std::string("filter \"") + c.text + "\"");
-    parsefilter(c.text);
+    f.parsefilter(c.text);
     EXPECT_EQ(inclusions(), c.in);
     EXPECT_EQ(exclusions(), c.out);
   }
@@ -51,23 +52,23 @@ TEST(ParseFilter, CutsTextIntoPatterns) {
 
 TEST(ParseFilter, PatternsLiveInThePrivateCopy) {
   std::string text = ".c -old";
-  parsefilter(text.c_str());
+  f.parsefilter(text.c_str());
   text.assign(text.size(), 'z');
   EXPECT_EQ(inclusions(), Patterns{".c"});
   EXPECT_EQ(exclusions(), Patterns{"old"});
-  EXPECT_NE(filter, nullptr);
-  EXPECT_EQ(filterAry[0], filter);
-  EXPECT_EQ(filterOAry[0], filter + 4);
+  EXPECT_NE(f.filter, nullptr);
+  EXPECT_EQ(f.filterAry[0], f.filter);
+  EXPECT_EQ(f.filterOAry[0], f.filter + 4);
 }
 
 TEST(ParseFilter, SecondParseStartsFromEmptyLists) {
-  parsefilter("a b c -x -y");
-  parsefilter("d");
+  f.parsefilter("a b c -x -y");
+  f.parsefilter("d");
   EXPECT_EQ(inclusions(), Patterns{"d"});
   EXPECT_EQ(exclusions(), Patterns{});
-  parsefilter("");
-  EXPECT_EQ(filterCount, 0);
-  EXPECT_EQ(filterOCount, 0);
+  f.parsefilter("");
+  EXPECT_EQ(f.filterCount, 0);
+  EXPECT_EQ(f.filterOCount, 0);
 }
 
 TEST(ParseFilter, EachKindIsCappedAt1023) {
@@ -84,7 +85,7 @@ TEST(ParseFilter, EachKindIsCappedAt1023) {
       if (i < c.in) in.push_back("i" + std::to_string(i)), text += in.back() + " ";
       if (i < c.out) out.push_back("o" + std::to_string(i)), text += "-" + out.back() + ",";
     }
-    parsefilter(text.c_str());
+    f.parsefilter(text.c_str());
     in.resize(std::min<size_t>(in.size(), 1023));
     out.resize(std::min<size_t>(out.size(), 1023));
     EXPECT_EQ(inclusions(), in);

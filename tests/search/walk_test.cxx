@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <stdio.h>
 #include <string.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ protected:
   void SetUp() override {
     trees::SearchTest::SetUp();
     searchlog::pump = always_shown;
-    diffJobs = 1;
+    search.jobs = 1;
   }
   // The pairs of "B/second A/first" lines that diff has to decide.
   std::vector<std::string> needing_diff(const std::vector<std::string> &pairs) const {
@@ -289,19 +290,20 @@ TEST_F(WalkTest, RecordsAndCopiesStandInByteOrderDepthFirst) {
   EXPECT_EQ(order_a, (std::vector<std::string>{"a.c", "b/a.c", "b/e.c", "e.c", "k/a.c", "k/e.c",
                                                "k/q/a.c", "k/q/e.c", "m/a.c", "m/e.c", "z/a.c",
                                                "z/e.c", "z/y/x/a.c", "z/y/x/e.c"}));
-  ASSERT_EQ(fiAryCount, (int)order_a.size());
-  for (int i = 0; i < fiAryCount; i++) {
-    EXPECT_EQ(std::string(fiAry[i]->relDir) + fiAry[i]->name, order_a[i]);
+  const ::Search &found = *trees::current();
+  ASSERT_EQ(found.fiAryCount(), (int)order_a.size());
+  for (int i = 0; i < found.fiAryCount(); i++) {
+    const FileInfo &r = found.record(i);
+    EXPECT_EQ(std::string(r.relDir) + r.name, order_a[i]);
     std::vector<std::string> copies;
-    for (int j = 0; j < fiAry[i]->foundCount; j++)
-      copies.push_back(std::string(fiAry[i]->foundRelDir[j]) + fiAry[i]->foundName[j]);
+    for (int j = 0; j < r.foundCount; j++) copies.push_back(std::string(r.foundRelDir(j)) + r.foundName(j));
     std::vector<std::string> want;
     for (const std::string &p : order_b)
-      if (p.substr(p.rfind('/') + 1) == fiAry[i]->name) want.push_back(p);
+      if (p.substr(p.rfind('/') + 1) == r.name) want.push_back(p);
     EXPECT_EQ(copies, want) << order_a[i];
     // Identical exactly where both live in the same directory.
-    for (int j = 0; j < fiAry[i]->foundCount; j++)
-      EXPECT_EQ(fiAry[i]->foundSame[j], strcmp(fiAry[i]->relDir, fiAry[i]->foundRelDir[j]) == 0);
+    for (int j = 0; j < r.foundCount; j++)
+      EXPECT_EQ(r.foundSame(j), strcmp(r.relDir, r.foundRelDir(j)) == 0);
   }
 }
 
@@ -314,14 +316,14 @@ TEST_F(WalkTest, EventsRunOncePerDirectoryEntered) {
   checks = 0;
   searchlog::pump = count_check;
   trees::run(search);
-  EXPECT_EQ(checks, 4 + 2);
+  EXPECT_EQ(checks, 1 + 4 + 2);  // the driver's before the walks, then each directory
 }
 
 long long clock_ms = 0, clock_step = 0;
 long long stepping_clock() { return clock_ms += clock_step; }
 std::vector<long> files_at_check;
-int note_files() {
-  files_at_check.push_back(progressFiles);
+int note_files() {  // the walks' checks, not the listing's
+  if (!searchlog::walked) files_at_check.push_back(trees::current()->progress().files);
   return 1;
 }
 
@@ -351,10 +353,10 @@ TEST_F(WalkTest, EventsAlsoRunWithinADirectoryOnceTimeHasPassed) {
     search.second = second.path();
     clock_step = c.step;
     files_at_check.clear();
-    progressFiles = 0;
     trees::run(search);
-    // The starts: the first root, big/, the second root, its directory.
-    std::vector<long> starts = {0, 0, 200, 200};
+    // The driver's check, then the starts: the first root, big/, the
+    // second root, its directory.
+    std::vector<long> starts = {0, 0, 0, 200, 200};
     int big_checks = 0, few_checks = 0;
     for (long f : files_at_check) {
       big_checks += f > 0 && f < 200;
@@ -376,7 +378,7 @@ TEST_F(WalkTest, MissingRootsAlertAndContributeNothing) {
   EXPECT_EQ(searchlog::alerts[0], "Errore apertura directory " + b.path() + "/nowhere");
   search.first = a / "a.c";  // a file is no directory either
   trees::run(search);
-  EXPECT_EQ(fiAryCount, 0);
+  EXPECT_EQ(trees::current()->fiAryCount(), 0);
   ASSERT_EQ(searchlog::alerts.size(), 3u);
   EXPECT_EQ(searchlog::alerts[1], "Errore apertura directory " + a.path() + "/a.c");
   std::string deep = b.path() + "/" + std::string(3000, 'x');  // past any message buffer
@@ -407,13 +409,14 @@ int vanishing_pump() {
 }
 
 TEST_F(WalkTest, ADirectoryThatVanishesDuringTheWalkAlertsAndNothingReadIsLost) {
-  // Checks: the first root (1), A/gone (2), the second root (3), B/gone (4).
+  // Checks: the driver's (1), the first root (2), A/gone (3), the second
+  // root (4), B/gone (5).
   struct {
     int at;
     const char *side, *table;
   } cases[] = {
-    {2, "A", "a.c =a.c\n"},
-    {4, "B", "a.c =a.c\ngone/x.c\n"},
+    {3, "A", "a.c =a.c\n"},
+    {5, "B", "a.c =a.c\ngone/x.c\n"},
   };
   for (const auto &c : cases) {
     trees::TempDir ta, tb, away;
@@ -442,9 +445,9 @@ TEST_F(WalkTest, UnreadableFileIsNotCompared) {
   chmod((b / "a.c").c_str(), 0);
   trees::run(search);
   EXPECT_EQ(trees::dump_table(), "a.c ?a.c\n");
-  ASSERT_EQ(fiAryCount, 1);
+  ASSERT_EQ(trees::current()->fiAryCount(), 1);
   // diff's own line, behind the name the fake diff ran it by.
-  std::string why = fiAry[0]->trouble(0);
+  std::string why = trees::current()->record(0).trouble(0);
   EXPECT_NE(why.find("diff: " + b / "a.c" + ": Permission denied"), std::string::npos) << why;
 }
 
@@ -463,7 +466,8 @@ TEST_F(WalkTest, LinksToSiblingsAreWalkedOnEveryPath) {
   b.build({"f2->nowhere"});  // a link to nothing: diff decides it
   trees::run(search);
   std::map<std::string, int> records;
-  for (int i = 0; i < fiAryCount; i++) records[fiAry[i]->name]++;
+  const ::Search &found = *trees::current();
+  for (int i = 0; i < found.fiAryCount(); i++) records[found.record(i).name]++;
   EXPECT_EQ(records, (std::map<std::string, int>{{"f0", 1}, {"f1", 3}, {"f2", 7}, {"f3", 15},
                                                   {"f4", 31}, {"f5", 63}}));
   EXPECT_EQ(fake.calls().size(), 7u);
@@ -514,33 +518,55 @@ TEST_F(WalkTest, AwkwardNamesAreWalkedAndComparedWhole) {
   a.build(ta);
   b.build(tb);
   trees::run(search);
-  ASSERT_EQ(fiAryCount, 6);
-  for (int i = 0; i < fiAryCount; i++) {
-    ASSERT_EQ(fiAry[i]->foundCount, 1) << fiAry[i]->name;
-    EXPECT_TRUE(fiAry[i]->foundSame[0]) << fiAry[i]->name;
-    EXPECT_STREQ(fiAry[i]->foundName[0], fiAry[i]->name);
+  const ::Search &found = *trees::current();
+  ASSERT_EQ(found.fiAryCount(), 6);
+  for (int i = 0; i < found.fiAryCount(); i++) {
+    const FileInfo &r = found.record(i);
+    ASSERT_EQ(r.foundCount, 1) << r.name;
+    EXPECT_TRUE(r.foundSame(0)) << r.name;
+    EXPECT_STREQ(r.foundName(0), r.name);
   }
   EXPECT_EQ(trees::check_dirs(a.path(), b.path()), "");
 }
 
-TEST_F(WalkTest, RecordsHoldPrivateCopiesInCallOrder) {
-  FileInfo r("a.c", "/x", "");
+// A copy is the second tree's entry, stored once however many records
+// pair with it, and an outcome: a few bytes each, in arrays that double.
+TEST(FileRecords, CopiesReferToEntriesStoredOnceAndCostAFewBytes) {
+  TreeEntries first;
+  FoundTable found;
+  int d = first.add_dir("/x", "");
+  FileInfo r(first, first.add(d, "a.c"), &found);
   EXPECT_EQ(r.foundCount, 0);
-  EXPECT_EQ(r.foundName, nullptr);
-  EXPECT_EQ(r.foundSame, nullptr);
-  char name[] = "a.c", dir[] = "/y/p", rel[] = "p/";
-  EXPECT_EQ(r.AddFound(name, dir, rel, true), 1);
-  name[0] = 'X';
-  EXPECT_EQ(r.AddFound("A.c", "/y/q", "q/", false), 2);
-  EXPECT_EQ(r.AddFound("a.c", "/y", "", true), 3);
-  EXPECT_STREQ(r.foundName[0], "a.c");
-  EXPECT_STREQ(r.foundName[1], "A.c");
-  EXPECT_STREQ(r.foundDir[1], "/y/q");
-  EXPECT_STREQ(r.foundRelDir[2], "");
-  EXPECT_EQ(r.foundSame[0] + 2 * r.foundSame[1] + 4 * r.foundSame[2], 5);
-  clearfilelist();
-  EXPECT_EQ(fiAry, nullptr);
-  EXPECT_EQ(fiAryCount, 0);
+  int p = found.entries.add_dir("/y/p", "p/"), q = found.entries.add_dir("/y/q", "q/");
+  int root = found.entries.add_dir("/y", "");
+  EXPECT_EQ(r.AddFound(found.entries.add(p, "a.c"), true), 1);
+  EXPECT_EQ(r.AddFound(found.entries.add(q, "A\nc"), false), 2);
+  EXPECT_EQ(r.AddFound(found.entries.add(root, "a.c"), true, "diff: gone"), 3);
+  EXPECT_STREQ(r.foundName(0), "a.c");
+  EXPECT_STREQ(r.foundName(1), "A\nc");
+  EXPECT_STREQ(r.foundShownName(1), "A\\nc");
+  EXPECT_STREQ(r.foundDir(1), "/y/q");
+  EXPECT_STREQ(r.foundRelDir(2), "");
+  EXPECT_EQ(r.foundSame(0) + 2 * r.foundSame(1) + 4 * r.foundSame(2), 1);  // trouble: not the same
+  EXPECT_EQ(r.trouble(1), nullptr);
+  EXPECT_STREQ(r.trouble(2), "diff: gone");
+  // 1,000 records with the same 1,000 copies each: the entries' strings
+  // are there once, and a copy costs what the allocator says.
+  std::vector<int> entries;
+  for (int e = 0; e < 1000; e++)
+    entries.push_back(found.entries.add(root, "lib-" + std::to_string(e) + ".js"));
+  std::vector<FileInfo> records;
+  for (int k = 0; k < 1000; k++)
+    records.emplace_back(first, first.add(d, "lib.js"), &found);
+  size_t before = mallinfo2().uordblks;
+  for (FileInfo &rec : records)
+    for (int e : entries) rec.AddFound(e, e % 3 != 0);
+  double per_copy = double(mallinfo2().uordblks - before) / 1e6;
+  EXPECT_LE(per_copy, 10.0) << "bytes per copy";
+  EXPECT_STREQ(records[999].foundName(999), "lib-999.js");
+  EXPECT_TRUE(records[999].foundSame(998));
+  records[0].drop_copies();
+  EXPECT_EQ(records[0].foundCount, 0);
 }
 
 // ---- Exit paths ----
@@ -551,10 +577,11 @@ std::string alert_file;
 void alert_to_file(const char *message) {
   FILE *f = fopen(alert_file.c_str(), "w");
   fprintf(f, "%s\n--\n", message);
-  for (int i = 0; i < fiAryCount; i++)
-    for (int j = 0; j < fiAry[i]->foundCount; j++)
-      fprintf(f, "%s/%s %s/%s %c\n", fiAry[i]->foundDir[j], fiAry[i]->foundName[j],
-              fiAry[i]->dir, fiAry[i]->name, fiAry[i]->foundSame[j] ? '=' : '!');
+  const ::Search &s = *trees::current();
+  for (int i = 0; i < s.fiAryCount(); i++)
+    for (int j = 0; j < s.record(i).foundCount; j++)
+      fprintf(f, "%s/%s %s/%s %c\n", s.record(i).foundDir(j), s.record(i).foundName(j),
+              s.record(i).dir, s.record(i).name, s.record(i).foundSame(j) ? '=' : '!');
   fclose(f);
 }
 
@@ -583,9 +610,10 @@ TEST_F(ExitTest, MissingDiffEndsTheProgramAtTheFirstMatch) {
     if ((n == "p" || n == "a.c") && at(n) < std::min(at("b.c"), at("c.c")))
       before += b / n + " " + a / n + (n == "p" ? " !\n" : " =\n");
   for (int jobs : {1, 4}) {
-    diffJobs = jobs;
+    search.jobs = jobs;
     trees::PathGuard no_diff(scratch.path());
-    EXPECT_EXIT(trees::run(search), ::testing::ExitedWithCode(1), "") << jobs;
+    EXPECT_EQ(trees::run(search), ::Search::NO_DIFF) << jobs;
+    EXPECT_TRUE(scratch::no_children()) << jobs;
     EXPECT_EQ(trees::slurp(alert_file),
               "Esecuzione fallita\nComando diff non disponibile\n--\n" + before)
         << jobs;
@@ -625,15 +653,17 @@ TEST_F(ExitTest, DiffVanishingMidWalkStopsAtTheFirstPairThatCannotStart) {
   std::vector<std::string> order = serial_pairs(fake);
   ASSERT_EQ(order.size(), 32u * 4);
   std::map<std::string, char> outcome;
-  for (int i = 0; i < fiAryCount; i++)
-    for (int j = 0; j < fiAry[i]->foundCount; j++)
-      outcome[std::string(fiAry[i]->foundDir[j]) + "/" + fiAry[i]->foundName[j] + " " +
-              fiAry[i]->dir + "/" + fiAry[i]->name] = fiAry[i]->foundSame[j] ? '=' : '!';
+  const ::Search &all = *trees::current();
+  for (int i = 0; i < all.fiAryCount(); i++)
+    for (int j = 0; j < all.record(i).foundCount; j++)
+      outcome[std::string(all.record(i).foundDir(j)) + "/" + all.record(i).foundName(j) + " " +
+              all.record(i).dir + "/" + all.record(i).name] = all.record(i).foundSame(j) ? '=' : '!';
   for (int jobs : {1, 6}) {
     trees::FakeDiff dying(true);
     dying.remove_after(37);
-    diffJobs = jobs;
-    EXPECT_EXIT(trees::run(search), ::testing::ExitedWithCode(1), "") << jobs;
+    search.jobs = jobs;
+    EXPECT_EQ(trees::run(search), ::Search::NO_DIFF) << jobs;
+    EXPECT_TRUE(scratch::no_children()) << jobs;
     std::multiset<std::vector<std::string> > started = dying.call_set();
     size_t first_missing = 0;
     while (first_missing < order.size()) {

@@ -2,23 +2,25 @@
 // The recording sink of the search tests.
 #include "support/searchlog.h"
 
-#include "search/search.h"
-
 namespace searchlog {
 
 std::vector<std::string> alerts;
 std::vector<std::string> lines;
 int (*pump)() = 0;
+bool walked = false;
 void (*on_alert)(const char *) = 0;
 
 namespace {
 
 class Recorder : public ResultSink {
 public:
-  void clear() override { lines.clear(); }
-  void line(const char *text, int, int) override { lines.push_back(text); }
+  void clear() override {
+    lines.clear();
+    walked = false;
+  }
+  void line(const char *text, size_t, const ListedLine &) override { lines.push_back(text); }
   void progress(long, long) override {}
-  void progress_end() override {}
+  void progress_end() override { walked = true; }
   void alert(const char *message) override {
     alerts.push_back(message);
     if (on_alert) on_alert(message);
@@ -30,7 +32,7 @@ public:
 } // namespace
 
 ResultSink &sink() {
-  static Recorder recorder;  // the file table may speak to it at any time
+  static Recorder recorder;
   return recorder;
 }
 
@@ -39,7 +41,7 @@ void install() {
   lines.clear();
   pump = 0;
   on_alert = 0;
-  searchSink = &sink();
+  walked = false;
 }
 
 } // namespace searchlog

@@ -15,10 +15,12 @@ extern std::vector<std::string> alerts;  // every alert, in order
 extern std::vector<std::string> lines;   // the listed lines, format codes kept
 extern int (*pump)();                    // what each poll answers (null: 1)
 extern void (*on_alert)(const char *);   // also told of each alert, unless null
+extern bool walked;                      // the walks of the search are over
 
-// Makes the recording sink the search's and empties the records.
+// Empties the records and puts the defaults back.
 void install();
 
+// The recording sink.
 ResultSink &sink();
 
 } // namespace searchlog

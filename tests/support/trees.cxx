@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "platform/process.h"
 #include "search/FileInfo.h"
-#include "search/comparequeue.h"
 #include "search/search.h"
 #include "search/searchprogress.h"
 
@@ -192,14 +192,38 @@ std::string call_text(const std::vector<std::string> &args, const std::string &a
   return relative(args[2], b, "B") + " " + relative(args[3], a, "A");
 }
 
+static std::unique_ptr< ::Search> last;
+
+SearchRequest request_of(const SearchSetup &s) {
+  SearchRequest r;
+  r.first = s.first;
+  r.second = s.second;
+  r.subdirs1 = s.sub1;
+  r.subdirs2 = s.sub2;
+  r.mode = s.proj ? SearchRequest::PROJECT : SearchRequest::LIBRARY;
+  r.nocase = s.nc;
+  r.onlydiff = s.onlydiff;
+  r.filter = s.filter;
+  r.jobs = s.jobs;
+  r.diff_options = s.options;
+  return r;
+}
+
+::Search::End run(const SearchSetup &s) {
+  last.reset(new ::Search(request_of(s)));
+  return last->run(searchlog::sink());
+}
+
+const ::Search *current() { return last.get(); }
+
 std::string dump_table() {
   std::string out;
-  for (int i = 0; i < fiAryCount; i++) {
-    const FileInfo *r = fiAry[i];
-    out += std::string(r->relDir) + r->name;
-    for (int j = 0; j < r->foundCount; j++)
-      out += std::string(r->trouble(j) ? " ?" : r->foundSame[j] ? " =" : " !") +
-             r->foundRelDir[j] + r->foundName[j];
+  for (int i = 0; last && i < last->fiAryCount(); i++) {
+    const FileInfo &r = last->record(i);
+    out += std::string(r.relDir) + r.name;
+    for (int j = 0; j < r.foundCount; j++)
+      out += std::string(r.trouble(j) ? " ?" : r.foundSame(j) ? " =" : " !") + r.foundRelDir(j) +
+             r.foundName(j);
     out += "\n";
   }
   return out;
@@ -213,23 +237,14 @@ static std::string joined(const std::string &root, const char *rel) {
 }
 
 std::string check_dirs(const std::string &a, const std::string &b) {
-  for (int i = 0; i < fiAryCount; i++) {
-    const FileInfo *r = fiAry[i];
-    if (joined(a, r->relDir) != r->dir) return std::string("record dir ") + r->dir;
-    for (int j = 0; j < r->foundCount; j++)
-      if (joined(b, r->foundRelDir[j]) != r->foundDir[j])
-        return std::string("copy dir ") + r->foundDir[j];
+  for (int i = 0; last && i < last->fiAryCount(); i++) {
+    const FileInfo &r = last->record(i);
+    if (joined(a, r.relDir) != r.dir) return std::string("record dir ") + r.dir;
+    for (int j = 0; j < r.foundCount; j++)
+      if (joined(b, r.foundRelDir(j)) != r.foundDir(j))
+        return std::string("copy dir ") + r.foundDir(j);
   }
   return "";
-}
-
-void run(const Search &s) {
-  projmode = s.proj;
-  nocase = s.nc;
-  clearfilelist();
-  parsefilter(s.filter.c_str());
-  scandir(s.first.c_str(), s.sub1, "", true);
-  scandir(s.second.c_str(), s.sub2, "", false);
 }
 
 std::string slurp(const std::string &path) {
@@ -255,10 +270,7 @@ void SearchTest::SetUp() {
 }
 
 void SearchTest::TearDown() {
-  clearfilelist();
-  comparequeue_options({});  // the next walk compares without diff options
-  bytesDecide = true;
-  diffJobs = 0;
+  last.reset();
   progressClock = clock_;
 }
 

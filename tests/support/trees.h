@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "search/search.h"
 #include "support/scratch.h"
 
 #include <set>
@@ -85,22 +86,32 @@ private:
 std::string call_text(const std::vector<std::string> &args, const std::string &a,
                       const std::string &b);
 
-// The file table: one line per record, relative prefix and name, then per
-// copy " =" (identical), " !" (not) or " ?" (not compared) and its relative
-// prefix and name.
+// One search as the driver runs it, without a window.
+struct SearchSetup {
+  std::string first, second;
+  bool sub1 = true, sub2 = true, proj = false, nc = false, onlydiff = false;
+  std::string filter;
+  int jobs = 0;                      // as SearchRequest::jobs
+  std::vector<std::string> options;  // diff's
+};
+SearchRequest request_of(const SearchSetup &s);
+
+// Runs the search s describes with the recording sink; it stays the
+// current search until the next run.  Returns how it ended.
+::Search::End run(const SearchSetup &s);
+
+// The search that runs or ran last (null before the first), for tests
+// that read it, also from inside its events.
+const ::Search *current();
+
+// The current search's file table: one line per record, relative prefix
+// and name, then per copy " =" (identical), " !" (not) or " ?" (not
+// compared) and its relative prefix and name.
 std::string dump_table();
 
 // Checks that every record's directories are its root joined with its
 // relative prefix; returns the first offending line, or "".
 std::string check_dirs(const std::string &a, const std::string &b);
-
-// One search as the driver runs it, without a window.
-struct Search {
-  std::string first, second;
-  bool sub1 = true, sub2 = true, proj = false, nc = false;
-  std::string filter;
-};
-void run(const Search &s);
 
 // Two fresh trees and a search over them, with the recording sink in place;
 // the table is emptied and the defaults come back at the end.  The walk's
@@ -109,7 +120,7 @@ void run(const Search &s);
 class SearchTest : public ::testing::Test {
 protected:
   TempDir a, b;
-  Search search;
+  SearchSetup search;
   void SetUp() override;
   void TearDown() override;
 

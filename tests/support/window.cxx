@@ -6,7 +6,6 @@
 
 #include "app/UImain.h"
 #include "app/windowsearch.h"
-#include "search/search.h"
 #include "support/hooks.h"
 
 namespace trees {
@@ -17,7 +16,7 @@ void main_window() {
   UI->make_window();
 }
 
-void fill_fields(const Search &s, bool only) {
+void fill_fields(const SearchSetup &s, bool only) {
   main_window();
   UI->finput->value(s.first.c_str());
   UI->foutput->value(s.second.c_str());
@@ -37,7 +36,8 @@ std::vector<std::string> list_lines() {
 }
 
 void list_add(const std::vector<std::string> &lines) {
-  for (const std::string &l : lines) window_sink().line(l.c_str(), -1, -1);
+  const ListedLine none{ListedLine::MISSING, -1, -1, 0};  // a line no search made
+  for (const std::string &l : lines) window_sink().line(l.c_str(), l.size(), none);
   window_sink().flush();
 }
 
@@ -48,7 +48,6 @@ void wait_drawn(Fl_Widget *w) {
 void WindowSearchTest::SetUp() {
   SearchTest::SetUp();
   hooks::install();
-  searchSink = &window_sink();
 }
 
 void WindowSearchTest::TearDown() {

@@ -18,7 +18,7 @@ void main_window();
 
 // Puts a search into the main window's fields, buttons and filter, as the
 // user would before pressing the run button.
-void fill_fields(const Search &s, bool onlydiff);
+void fill_fields(const SearchSetup &s, bool onlydiff);
 
 // The result list, line 1 first.
 std::vector<std::string> list_lines();
