@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Closing the main window while a search runs ends the program at once,
+# with status 0, and leaves no process of its session behind: with a diff
+# that never answers, and with large identical files that the helpers
+# (project mode) or the search's own threads (library mode) are reading.
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+# A program that failed the test may leave its helpers and their children:
+# the whole group of its session goes.
+end_session() { [ -n "$app_pid" ] && kill -KILL -- "-$app_pid" 2>/dev/null; }
+trap 'end_session; finish' EXIT
+
+bin=$work/bin
+mkdir -p "$bin" "$work/h1/d" "$work/h2/d" "$work/l1" "$work/l2"
+printf '#!/bin/sh\necho $$ >> "%s/started"\nexec sleep 1000\n' "$work" >"$bin/diff"
+chmod +x "$bin/diff"
+for i in 1 2 3 4; do
+  echo 1 >"$work/h1/d/f$i"
+  ln -s nowhere "$work/h2/d/f$i"  # a pair diff must decide
+  truncate -s 32G "$work/l1/big$i" "$work/l2/big$i"  # sparse: no room taken
+done
+
+# The processes of session $1, one pid a line.
+session() { ps -e -o sid=,pid= | awk -v s="$1" '$1 == s { print $2 }'; }
+
+# close_case WHAT PATH ARGS...: the program started in a session of its
+# own with --run, its window closed once the search is under way.
+close_case() {
+  local what=$1 path=$2 status left
+  shift 2
+  PATH=$path setsid "$TREVALO_BINARY" --run "$@" >"$work/out" 2>"$work/err" &
+  app_pid=$!
+  main=$(find_window "Trevalo - v1.6")
+  sleep 1.5  # the search is reading or waiting by now
+  kill -0 "$app_pid" 2>/dev/null || fail "$what: the search ended before the close"
+  xdotool keydown --window "$main" Escape || fail "$what: could not press Escape"
+  for _ in $(seq 1 30); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "$what: still running 3 s after its window was closed"
+  status=0
+  wait "$app_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$what: exit status $status; stderr: $(cat "$work/err")"
+  for _ in $(seq 1 10); do
+    left=$(session "$app_pid")
+    [ -z "$left" ] && break
+    sleep 0.1
+  done
+  [ -z "$left" ] || fail "$what: left behind: $(ps -o pid,cmd -p "$(echo $left | tr ' ' ,)")"
+  app_pid=
+  echo "PASS: $what"
+}
+
+close_case "a diff that never answers, project mode" "$bin:$PATH" --project "$work/h1" "$work/h2"
+[ -s "$work/started" ] || fail "the hanging diff never ran"
+close_case "a diff that never answers, library mode" "$bin:$PATH" --library "$work/h1" "$work/h2"
+close_case "large identical files, project mode" "$PATH" --project "$work/l1" "$work/l2"
+close_case "large identical files, library mode" "$PATH" --library "$work/l1" "$work/l2"
