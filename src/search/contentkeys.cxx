@@ -18,6 +18,14 @@
 bool contentkeysCollide = false;
 void (*contentkeysBeforeReading)() = 0;
 
+namespace {
+
+// How often poll is asked while the threads work: it lets events run when
+// it is time to, so it is asked often.
+const int POLL_MS = 20;
+
+} // namespace
+
 int ContentKeys::add(const std::string &path, int side) {
   files_.emplace_back();
   files_.back().path = path;
@@ -52,7 +60,7 @@ bool ContentKeys::going(const std::function<bool()> &poll) {
 bool ContentKeys::look(int width, const std::function<bool()> &poll) {
   return platform::side_by_side(
       files_.size(), width, [this](size_t i) { look_at(files_[i]); },
-      [&] { return going(poll); });
+      [&] { return going(poll); }, POLL_MS);
 }
 
 void ContentKeys::want_alike(const std::vector<int> &firsts, const std::vector<int> &seconds) {
@@ -88,7 +96,7 @@ bool ContentKeys::key(int width, const std::function<bool()> &poll) {
   if (contentkeysBeforeReading) contentkeysBeforeReading();
   bool read = platform::side_by_side(
       wanted.size(), width, [&](size_t i) { read_one(files_[wanted[i]]); },
-      [&] { return going(poll); });
+      [&] { return going(poll); }, POLL_MS);
   read_ += (long)wanted.size();
   return read && !stop_ && confirm(width, poll);
 }
@@ -138,7 +146,7 @@ bool ContentKeys::confirm(int width, const std::function<bool()> &poll) {
                     platform::BYTES_SAME;
         outcome[i] = same ? CONFIRMED : REFUTED;
       },
-      [&] { return going(poll); });
+      [&] { return going(poll); }, POLL_MS);
   if (!compared || stop_) return false;
   std::vector<int> refuted;
   size_t c = 0;

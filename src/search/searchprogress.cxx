@@ -8,7 +8,10 @@
 
 namespace {
 
-const long long PACE_MS = 100;  // events at least this often, the line at most
+// Events every 50 ms, so that they run at least every 100 ms with the
+// time to the next reading of the clock and the events' own; the progress
+// line at most every 100 ms.
+const long long EVENTS_MS = 50, LINE_MS = 100;
 
 // n with a '.' between groups of three digits.
 std::string grouped(long n) {
@@ -31,7 +34,7 @@ bool SearchProgress::check_due() {
 
 bool SearchProgress::due() {
   sinceRead_ = 0;
-  return progressClock() - lastCheck_ >= PACE_MS;
+  return progressClock() - lastCheck_ >= EVENTS_MS;
 }
 
 void SearchProgress::at_check(ResultSink &sink) {
@@ -39,10 +42,13 @@ void SearchProgress::at_check(ResultSink &sink) {
   lastCheck_ = now;
   sinceRead_ = 0;
   if (!walking_) return;
-  if (shown_ && now - lastShown_ < PACE_MS) return;
+  if (shown_ && ((files == shownFiles_ && compared == shownCompared_) || now - lastShown_ < LINE_MS))
+    return;
   sink.progress(files, compared);
   shown_ = true;
   lastShown_ = now;
+  shownFiles_ = files;
+  shownCompared_ = compared;
 }
 
 void SearchProgress::begin() {

@@ -17,7 +17,7 @@ public:
   long compared = 0;  // comparisons recorded
 
   // Called before each entry of the walk, or each step of a long loop:
-  // true when 100 ms have passed since the last event check.  The clock is
+  // true when 50 ms have passed since the last event check.  The clock is
   // read once every 16 calls only, or right after an entry that asked for
   // comparisons.
   bool check_due();
@@ -29,8 +29,8 @@ public:
   void after_comparing() { sinceRead_ = ENTRIES_PER_READ - 1; }
 
   // Called at every event check: notes the time, and between begin and
-  // end gives sink the progress (at the first check, then at most every
-  // 100 ms).
+  // end gives sink the progress (at the first check, then when it moved,
+  // at most every 100 ms).
   void at_check(ResultSink &sink);
 
   // begin once the list is emptied; end before the result is listed,
@@ -46,6 +46,7 @@ private:
   bool walking_ = false;     // between begin and end
   bool shown_ = false;       // the sink has been given the progress
   long long lastShown_ = 0;  // time it was last given
+  long shownFiles_ = 0, shownCompared_ = 0;  // what it was given
 };
 
 // "Ricerca in corso: 12.345 file, 3.210 confronti", the window's line.
