@@ -241,6 +241,7 @@ void Search::list_records(int end) {
 
 void Search::list_record(int i) {
   const FileInfo &r = fiAry[i];
+  head_of(i, &head_);  // the same in each of its lines
   if (r.foundCount == 0) {
     if (!onlydiff) add_line(i, -1);
     return;
@@ -253,18 +254,26 @@ void Search::list_record(int i) {
 // events run meanwhile, however long the list.
 void Search::add_line(int i, int j) {
   if (progress_.check_due() && !events()) return;
-  ListedLine what = line_of(i, j, &line_);
+  ListedLine what = line_of(i, j, head_, &line_);
   sink_->line(line_.c_str(), line_.size(), what);
   if (!sink_->keeps()) return;
   FileLine.push_back(i);
   FoundLine.push_back(j);
 }
 
+// The record's part of its lines: the first prefix, its relative prefix
+// and its name, as shown.
+void Search::head_of(int i, std::string *out) const {
+  out->assign(projmode ? "PROG-1/" : "PROG/");
+  *out += fiAry[i].shownRel;
+  *out += fiAry[i].shownName;
+}
+
 // The text of the line of record i, copy j (-1: the record alone), whole
-// however long: the list cuts what it shows, the report does not.  A pair
-// not compared is light red, RGB 255, 170, 170, given as FLTK's
-// 0xRRGGBB00 colour number.
-ListedLine Search::line_of(int i, int j, std::string *out) const {
+// however long: the list cuts what it shows, the report does not; head is
+// the record's part.  A pair not compared is light red, RGB 255, 170, 170,
+// given as FLTK's 0xRRGGBB00 colour number.
+ListedLine Search::line_of(int i, int j, const std::string &head, std::string *out) const {
   static const char *const codes[] = {"@B50", "", "@B3", "@B4289374720"};
   static const char *const words[] = {" non presente", " copia di ", " differente da ",
                                       " non confrontabile con "};
@@ -273,9 +282,7 @@ ListedLine Search::line_of(int i, int j, std::string *out) const {
   if (j >= 0) what.kind = what.trouble ? ListedLine::NOT_COMPARED
                           : r.foundSame(j) ? ListedLine::SAME : ListedLine::DIFFERS;
   out->assign(codes[what.kind]);
-  *out += projmode ? "PROG-1/" : "PROG/";
-  *out += r.shownRel;
-  *out += r.shownName;
+  *out += head;
   *out += words[what.kind];
   if (j < 0) return what;
   *out += projmode ? "PROG-2/" : "LIBR/";
@@ -286,7 +293,9 @@ ListedLine Search::line_of(int i, int j, std::string *out) const {
 
 bool Search::line_text(long n, std::string *out) const {
   if (n <= 0 || n > lines()) return false;
-  line_of(FileLine[n], FoundLine[n], out);
+  std::string head;
+  head_of(FileLine[n], &head);
+  line_of(FileLine[n], FoundLine[n], head, out);
   return true;
 }
 

@@ -83,6 +83,7 @@ private:
   ResultSink *sink_ = 0;
   bool cancelled_ = false, stopped_ = false;
   int listed_ = 0;    // records listed so far
+  std::string head_;  // the record part of the lines being listed
   std::string line_;  // the line being listed
 
   End search();
@@ -111,7 +112,8 @@ private:
   void list_records(int end);
   void list_record(int i);
   void add_line(int i, int j);
-  ListedLine line_of(int i, int j, std::string *out) const;
+  void head_of(int i, std::string *out) const;
+  ListedLine line_of(int i, int j, const std::string &head, std::string *out) const;
 
   Search(const Search &) = delete;
   Search &operator=(const Search &) = delete;
