@@ -1,19 +1,36 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's library search of two trees, every pair listed, timed
-// from the press to the drawn list: the window's side of library_bench,
-// which runs it and compares it with the report of the same trees.
-// Needs a display.  Usage: windowsearch_bench FIRST SECOND  (prints seconds)
+// from the press to the drawn list, with the longest time between two
+// event checks on the way: the window's side of library_bench, which runs
+// it and compares it with the report of the same trees.
+// Needs a display.  Usage: windowsearch_bench FIRST SECOND
+// Prints: seconds, the longest gap between events in milliseconds, lines.
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <stdio.h>
 #include <stdlib.h>
-#include <time.h>
 
-#include "platform/clock.h"
 #include "app/UImain.h"
 #include "app/windowsearch.h"
+#include "platform/clock.h"
+#include "toolkit/uihooks.h"
 
-static double now() { return platform::monotonic_seconds(); }
+namespace {
+
+double now() { return platform::monotonic_seconds(); }
+
+int (*toolkit_check)() = 0;
+double lastCheck = 0, longestGap = 0;
+
+// The window's event check, timed.
+int timed_check() {
+  double t = now();
+  if (t - lastCheck > longestGap) longestGap = t - lastCheck;
+  lastCheck = t;
+  return toolkit_check();
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
   if (argc != 3 || !getenv("DISPLAY")) {
@@ -27,9 +44,12 @@ int main(int argc, char **argv) {
   UI->foutput->value(argv[2]);
   UI->cOnlyDiff->value(0);  // every pair listed, as --all
   static_cast<Fl_Button *>(UI->bProject->parent()->child(0))->setonly();
+  toolkit_check = uihooks.check;
+  uihooks.check = timed_check;
   double t0 = now();
+  lastCheck = t0;
   fillfilelist();
-  Fl::check();  // the list drawn
-  printf("%.6f\n", now() - t0);
+  timed_check();  // the list drawn
+  printf("%.6f %.1f %ld\n", now() - t0, longestGap * 1000, UI->filelist->size());
   return 0;
 }

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Library mode by content keys on generated trees: the report of 200,000
-// pairs beside the same files under unique names, the project report beside
-// diff -rq, the window's library search beside its report, and many files of
-// one name; all in one run on the same trees, each figure the median of five.
-// The window case (windowsearch_bench) needs a display: run it as
+// Library mode by content keys on generated trees, all in one run on the
+// same trees, each figure the median of five with the load average beside
+// it: the report of one name with 3,000 copies on each side among 20,000
+// other files (9,000,000 pairs) and of 80 names in 50 directories, each
+// against hashing every file of both trees once in one process (time,
+// peak memory, time to its first line); the same files under unique names;
+// the project report beside diff -rq; the window's search beside its
+// report; and many files of one name.  --busy keeps every processor busy
+// with spinning processes meanwhile.
+// The window cases (windowsearch_bench) need a display: run it as
 //   tests/xrun build/bench/library_bench
-// Usage: library_bench [--work DIR] [--binary PATH] [--keep]
+// Usage: library_bench [--work DIR] [--binary PATH] [--keep] [--busy] [--cases bnpwo]
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -17,15 +22,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <math.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/hashreader.h"
 #include "platform/process.h"
 #include "platform/quietpool.h"
-#include "search/search.h"
 #include "runtool.h"
 #include "treepair.h"
 
@@ -129,13 +137,134 @@ bool make_one_name(const std::string &root) {
   return true;
 }
 
+std::string own_dir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = '\0';
+  return std::filesystem::path(buf).parent_path().string();
+}
+
+// The case: one name, index.js, with 3,000 copies on each side
+// among 20,000 other files, in trees shaped like npm's (2,000 packages, a
+// thousand of them with a package nested in them, some 8,000 directories a
+// tree): the copies in 40 versions of 200 bytes to 20 KB, some of them on
+// both sides; the other files of 100 bytes to 32 KB, half of them under a
+// name the other side has too, a quarter of those changed in one byte.
+// 9,010,000 pairs.
+bool make_big_name(const std::string &root) {
+  treepair::Random sizes(5);
+  std::vector<size_t> version_size;
+  for (int v = 0; v < 40; v++) version_size.push_back(200 + (size_t)(sizes.next() * 19800));
+  const char *places[] = {"/", "/lib/", "/test/"};
+  for (int side = 0; side < 2; side++) {
+    std::string modules = root + (side ? "/b" : "/a") + "/node_modules/";
+    treepair::Random rnd(21);  // both sides draw the same sizes
+    for (int i = 0; i < 3000; i++) {
+      std::string pkg = modules + "pkg" + std::to_string(i % 2000);
+      std::string dir = i < 2000 ? pkg + "/lib" : pkg + "/node_modules/dep" + std::to_string(i);
+      std::filesystem::create_directories(dir);
+      int v = (i * 7 + side * 3) % 40;
+      if (!treepair::write_file(dir + "/index.js", body(version_size[v], 1000 + v))) return false;
+    }
+    for (int k = 0; k < 20000; k++) {
+      std::string dir = modules + "pkg" + std::to_string(k % 2000) + places[k % 3];
+      std::filesystem::create_directories(dir);
+      size_t size = (size_t)(100 * pow(327.68, rnd.next()));  // 100 B to 32 KB, log-uniform
+      bool shared = k % 2 == 0;
+      std::string name = "m" + std::to_string(k) + (shared ? "" : side ? "b" : "a") + ".js";
+      std::string text = body(size, 5000 + k);
+      if (side && shared && k % 8 == 0) text[size / 2] ^= 1;
+      if (!treepair::write_file(dir + name, text)) return false;
+    }
+  }
+  return true;
+}
+
+// Every regular file below root.
+void files_below(const std::string &root, std::vector<std::string> *out) {
+  for (const auto &e : std::filesystem::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out->push_back(e.path().string());
+}
+
+// The peer of the goals: every file of both trees hashed once, one after
+// another in one process (a child of its own), with the project's own
+// reader.  The list of files is made beforehand and not timed.
+Measure hash_once(void *arg) {
+  const std::vector<std::string> &files = *static_cast<std::vector<std::string> *>(arg);
+  Measure m;
+  double t0 = platform::monotonic_seconds();
+  pid_t pid = fork();
+  if (pid == 0) {
+    struct stat st;
+    platform::Hash128 hash;
+    for (const std::string &f : files)
+      if (stat(f.c_str(), &st) == 0) platform::hash_file(f.c_str(), st.st_size, &hash);
+    _exit(0);
+  }
+  rusage ru;
+  int status;
+  while (pid > 0 && wait4(pid, &status, 0, &ru) < 0) {}
+  m.wall = platform::monotonic_seconds() - t0;
+  m.peak_mb = ru.ru_maxrss / 1024.0;
+  return m;
+}
+
+// A report read through a pipe: when its first line came, how many lines.
+struct Stream {
+  double first = -1;
+  long lines = 0;
+};
+
+Stream stream_once(const std::vector<std::string> &args) {
+  Stream s;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) < 0) return s;
+  double t0 = platform::monotonic_seconds();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    std::vector<const char *> argv;
+    for (const std::string &a : args) argv.push_back(a.c_str());
+    argv.push_back(0);
+    execv(argv[0], const_cast<char *const *>(argv.data()));
+    _exit(127);
+  }
+  close(fds[1]);
+  static char buf[1 << 16];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
+    if (s.first < 0) s.first = platform::monotonic_seconds() - t0;
+    s.lines += std::count(buf, buf + n, '\n');
+  }
+  close(fds[0]);
+  int status;
+  while (pid > 0 && waitpid(pid, &status, 0) < 0) {}
+  return s;
+}
+
+// The median time to the first line of three runs, and the lines.
+Stream stream_median(const std::vector<std::string> &args) {
+  std::vector<Stream> runs;
+  for (int i = 0; i < 3; i++) runs.push_back(stream_once(args));
+  std::sort(runs.begin(), runs.end(), [](const Stream &x, const Stream &y) { return x.first < y.first; });
+  return runs[1];
+}
+
 // The window's library search of a, b: windowsearch_bench beside this
-// program, which prints its wall seconds on standard output.
+// program, which prints its wall seconds, its longest gap between events
+// in milliseconds and its lines on standard output.
+struct Window {
+  Measure m;
+  double gap_ms = -1;
+  long lines = 0;
+};
+Window window_result;
+
 Measure window_once(void *arg) {
   const std::vector<std::string> &args = *static_cast<std::vector<std::string> *>(arg);
-  Measure m;
+  Window w;
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) < 0) return m;
+  if (pipe2(fds, O_CLOEXEC) < 0) return w.m;
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], 1);
@@ -144,19 +273,27 @@ Measure window_once(void *arg) {
     _exit(127);
   }
   close(fds[1]);
-  char buf[64] = "";
+  char buf[128] = "";
   ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
   close(fds[0]);
-  m.wall = n > 0 ? atof(buf) : -1;
+  w.m.wall = -1;
+  if (n > 0) sscanf(buf, "%lf %lf %ld", &w.m.wall, &w.gap_ms, &w.lines);
   rusage ru;
   int status;
   while (pid > 0 && wait4(pid, &status, 0, &ru) < 0) {}
-  if (pid > 0) m.peak_mb = ru.ru_maxrss / 1024.0;
-  return m;
+  if (pid > 0) w.m.peak_mb = ru.ru_maxrss / 1024.0;
+  if (w.gap_ms > window_result.gap_ms) window_result.gap_ms = w.gap_ms;  // the worst run's
+  window_result.lines = w.lines;
+  return w.m;
 }
 
+using runtool::load_average;
+
+// A figure, and the load average as it was taken.
 void row(const char *what, const Measure &m) {
-  printf("  %-58s %7.3f s (best %.3f) %7.1f MB\n", what, m.wall, m.best, m.peak_mb);
+  std::string load = load_average();
+  printf("  %-56s %7.3f s (best %.3f) %7.1f MB   load %s", what, m.wall, m.best, m.peak_mb,
+         load.c_str());
 }
 
 // The goal on the medians; the ratio of the best runs beside it.
@@ -166,30 +303,85 @@ void goal(const char *what, const Measure &ours, const Measure &peer, double lim
          ours.best / peer.best, limit, ratio <= limit ? "met" : "NOT met");
 }
 
-using runtool::load_average;
+// A goal of the form ours <= limit.
+void goal_at_most(const char *what, double ours, double limit, const char *unit) {
+  printf("  %s: %.3f %s (goal at most %.3f %s): %s\n", what, ours, unit, limit, unit,
+         ours <= limit ? "met" : "NOT met");
+}
 
-std::string own_dir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = '\0';
-  return std::filesystem::path(buf).parent_path().string();
+// The report of a library case against hashing its files: time, memory
+// and its first line; returns the report's figure for the window's goals.
+Measure against_hashing(const std::string &binary, const std::string &a, const std::string &b,
+                        Stream *stream) {
+  std::vector<std::string> files;
+  files_below(a, &files);
+  files_below(b, &files);
+  Measure hashed = median(hash_once, &files);
+  Measure ours = median_of({binary, "--print", "--library", "--all", a, b});
+  *stream = stream_median({binary, "--print", "--library", "--all", a, b});
+  row("hashing every file of both trees once, one process", hashed);
+  row("trevalo --print --library --all", ours);
+  printf("  %zu files, %ld lines listed; first line after %.3f s   load %s", files.size(),
+         stream->lines, stream->first, load_average().c_str());
+  goal_at_most("time", ours.wall, 3 * hashed.wall + 100e-9 * stream->lines, "s");
+  goal_at_most("peak memory", ours.peak_mb, 100 + 200e-6 * files.size(), "MB");
+  goal_at_most("first line", stream->first, 1.5 * hashed.wall, "s");
+  return ours;
+}
+
+// The window's search of a, b against its report.
+void window_case(const std::string &a, const std::string &b, const Measure &report) {
+  std::vector<std::string> args = {own_dir() + "/windowsearch_bench", a, b};
+  window_result = Window();
+  Measure w = median(window_once, &args);
+  row("main window, library mode, all listed", w);
+  printf("  %ld lines; the longest time between two event checks: %.1f ms\n",
+         window_result.lines, window_result.gap_ms);
+  goal_at_most("time", w.wall, 1.5 * report.wall, "s");
+  goal_at_most("longest gap between events", window_result.gap_ms, 100, "ms");
+  goal_at_most("peak memory", w.peak_mb, 2 * report.peak_mb + 64e-6 * window_result.lines, "MB");
+}
+
+// Processes that keep every processor busy until they are ended.
+std::vector<pid_t> spin(int count) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < count; i++) {
+    pid_t pid = fork();
+    if (pid == 0)
+      for (volatile unsigned long n = 0;; n++) {}
+    if (pid > 0) pids.push_back(pid);
+  }
+  return pids;
+}
+
+// Waits until the load average shows the spinning (or a minute has passed).
+void wait_for_load(int processors) {
+  for (int s = 0; s < 60 && atof(load_average().c_str()) < processors; s++) sleep(1);
+}
+
+void stop_spinning(const std::vector<pid_t> &pids) {
+  for (pid_t pid : pids) kill(pid, SIGKILL);
+  for (pid_t pid : pids) waitpid(pid, 0, 0);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  std::string work, binary = own_dir() + "/../trevalo";
-  bool keep = false;
+  std::string work, binary = own_dir() + "/../trevalo", cases = "bnpwo";
+  bool keep = false, busy = false;
   for (int i = 1; i < argc; i++) {
     if (!strcmp(argv[i], "--work") && i + 1 < argc) work = argv[++i];
     else if (!strcmp(argv[i], "--binary") && i + 1 < argc) binary = argv[++i];
+    else if (!strcmp(argv[i], "--cases") && i + 1 < argc) cases = argv[++i];
     else if (!strcmp(argv[i], "--keep")) keep = true;
+    else if (!strcmp(argv[i], "--busy")) busy = true;
     else {
-      fprintf(stderr, "usage: library_bench [--work DIR] [--binary PATH] [--keep]\n");
+      fprintf(stderr, "usage: library_bench [--work DIR] [--binary PATH] [--keep] [--busy] "
+                      "[--cases bnpwo]\n");
       return 2;
     }
   }
+  auto wanted = [&](char c) { return cases.find(c) != std::string::npos; };
   if (work.empty()) {
     const char *tmp = getenv("TMPDIR");
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/trevalo-library.XXXXXX";
@@ -199,42 +391,50 @@ int main(int argc, char **argv) {
     work = buf.data();
   }
   std::string lib = work + "/library", uniq = work + "/unique", proj = work + "/project",
-              one = work + "/onename";
-  if (!std::filesystem::exists(lib + "/a") && !make_library(lib, false)) return 1;
-  if (!std::filesystem::exists(uniq + "/a") && !make_library(uniq, true)) return 1;
-  if (!std::filesystem::exists(proj + "/a") && !make_project(proj)) return 1;
-  if (!std::filesystem::exists(one + "/a") && !make_one_name(one)) return 1;
-  printf("online processors: %d; load average: %s", platform::online_processors(),
-         load_average().c_str());
+              one = work + "/onename", big = work + "/bigname";
+  if (wanted('b') && !std::filesystem::exists(big + "/a") && !make_big_name(big)) return 1;
+  if (wanted('n') && !std::filesystem::exists(lib + "/a") && !make_library(lib, false)) return 1;
+  if (wanted('n') && !std::filesystem::exists(uniq + "/a") && !make_library(uniq, true)) return 1;
+  if (wanted('p') && !std::filesystem::exists(proj + "/a") && !make_project(proj)) return 1;
+  if (wanted('o') && !std::filesystem::exists(one + "/a") && !make_one_name(one)) return 1;
+  std::vector<pid_t> spinners = busy ? spin(platform::online_processors()) : std::vector<pid_t>();
+  if (busy) wait_for_load(platform::online_processors());
+  printf("online processors: %d%s; load average: %s", platform::online_processors(),
+         busy ? ", each kept busy by a spinning process" : "", load_average().c_str());
+  bool display = getenv("DISPLAY") != 0;
 
-  printf("\nlibrary mode, 4,000 files of 1-8 KB per tree, 80 names in 50 directories\n");
-  Measure l = median_of({binary, "--print", "--library", "--all", lib + "/a", lib + "/b"});
-  Measure u = median_of({binary, "--print", "--library", "--all", uniq + "/a", uniq + "/b"});
-  row("trevalo --print --library --all (200,000 pairs)", l);
-  row("the same files under unique names (4,000 pairs)", u);
-  goal("200,000 pairs / 4,000 pairs", l, u, 5);
-
-  printf("\nproject mode, 10,000 files of 1-8 KB per tree, half the copies differing\n");
-  Measure p = median_of({binary, "--print", "--project", proj + "/a", proj + "/b"});
-  Measure rq = median_of({"diff", "-rq", "--", proj + "/a", proj + "/b"});
-  row("trevalo --print --project", p);
-  row("diff -rq", rq);
-  goal("trevalo / diff -rq", p, rq, 1.0);
-
-  if (getenv("DISPLAY")) {
-    printf("\nthe window's library search of the first case, every pair listed\n");
-    std::vector<std::string> args = {own_dir() + "/windowsearch_bench", lib + "/a", lib + "/b"};
-    Measure w = median(window_once, &args);
-    row("main window, library mode, all listed", w);
-    row("trevalo --print --library --all", l);
-    goal("window / --print", w, l, 2);
-  } else {
-    printf("\n(no display: the window's case is left out; run under tests/xrun)\n");
+  Stream stream;
+  if (wanted('b')) {
+    printf("\none name with 3,000 copies on each side among 20,000 other files\n");
+    Measure report = against_hashing(binary, big + "/a", big + "/b", &stream);
+    if (wanted('w') && display) window_case(big + "/a", big + "/b", report);
   }
 
-  printf("\none name: 20 first-tree files, 100,000 of that name in the second tree\n");
-  Measure o = median_of({binary, "--print", "--library", one + "/a", one + "/b"});
-  row("trevalo --print --library (2,000,000 pairs, 2,000 listed)", o);
+  if (wanted('n')) {
+    printf("\nlibrary mode, 4,000 files of 1-8 KB per tree, 80 names in 50 directories\n");
+    Measure l = against_hashing(binary, lib + "/a", lib + "/b", &stream);
+    Measure u = median_of({binary, "--print", "--library", "--all", uniq + "/a", uniq + "/b"});
+    row("the same files under unique names (4,000 pairs)", u);
+    goal("200,000 pairs / 4,000 pairs", l, u, 5);
+    if (wanted('w') && display) window_case(lib + "/a", lib + "/b", l);
+  }
+  if (wanted('w') && !display) printf("\n(no display: the window's cases are left out; run under tests/xrun)\n");
+
+  if (wanted('p')) {
+    printf("\nproject mode, 10,000 files of 1-8 KB per tree, half the copies differing\n");
+    Measure p = median_of({binary, "--print", "--project", proj + "/a", proj + "/b"});
+    Measure rq = median_of({"diff", "-rq", "--", proj + "/a", proj + "/b"});
+    row("trevalo --print --project", p);
+    row("diff -rq", rq);
+    goal("trevalo / diff -rq", p, rq, 1.0);
+  }
+
+  if (wanted('o')) {
+    printf("\none name: 20 first-tree files, 100,000 of that name in the second tree\n");
+    Measure o = median_of({binary, "--print", "--library", one + "/a", one + "/b"});
+    row("trevalo --print --library (2,000,000 pairs, 2,000 listed)", o);
+  }
+  stop_spinning(spinners);
   printf("\nload average at the end: %s", load_average().c_str());
   if (!keep) std::filesystem::remove_all(work);
   return 0;
