@@ -321,16 +321,26 @@ TEST_F(ReportTest, TheLoneDiffWindowWantsTwoPaths) {
 }
 
 // A line longer than the list shows is printed whole: a script reads both
-// paths to their ends.
+// paths to their ends, also where their escaped form is what makes them long.
 TEST(ReportLines, ALongPathIsPrintedWhole) {
-  trees::TempDir a, b;
-  std::string rel;
-  while (rel.size() < 3000) rel += std::string(200, 'd') + "/";
-  a.build({rel + "f.c=1\n"});
-  b.build({rel + "f.c=2\n"});
-  program::Outcome o = program::run({"--print", "--project", a.path(), b.path()});
-  EXPECT_EQ(o.out, "PROG-1/" + rel + "f.c differente da PROG-2/" + rel + "f.c\n");
-  EXPECT_EQ(o.status, 1);
+  struct {
+    char c;             // the byte of every name in the path
+    const char *shown;  // how it is shown
+  } cases[] = {{'d', "d"}, {'\x01', "\\x01"}};
+  for (const auto &c : cases) {
+    trees::TempDir a, b;
+    std::string rel, shown;
+    while (rel.size() < 3000) {
+      rel += std::string(200, c.c) + "/";
+      for (int i = 0; i < 200; i++) shown += c.shown;
+      shown += "/";
+    }
+    a.build({rel + "f.c=1\n"});
+    b.build({rel + "f.c=2\n"});
+    program::Outcome o = program::run({"--print", "--project", a.path(), b.path()});
+    EXPECT_EQ(o.out, "PROG-1/" + shown + "f.c differente da PROG-2/" + shown + "f.c\n");
+    EXPECT_EQ(o.status, 1);
+  }
 }
 
 // What a terminal shows at the end of a text with carriage returns: the

@@ -195,19 +195,40 @@ TEST_F(ListingTest, TheRowMapsGrowWithALongList) {
   }
 }
 
+// Long by its names, or by their escaped forms: the list cuts the line,
+// the search gives it whole, and the title of its pair is cut to fit.
 TEST_F(ListingTest, LongLinesAreCutAtTheDisplayLimit) {
-  std::string rel;
-  while (rel.size() < 3000) rel += std::string(200, 'r') + "/";
-  a.build({rel + "a.c=1"});
+  struct {
+    char c;
+    const char *shown;
+  } cases[] = {{'r', "r"}, {'\x7f', "\\x7f"}};
   search.proj = true;
-  trees::fill_fields(search, false);
-  fillfilelist();
-  ASSERT_EQ(UI->filelist->size(), 1);
-  std::string line = UI->filelist->text(1), whole;
-  EXPECT_EQ(line.size(), 2047u);
-  EXPECT_EQ(line.substr(0, 12), "@B50PROG-1/r");
-  ASSERT_TRUE(listed_search()->line_text(1, &whole));  // the text the list was handed
-  EXPECT_EQ(whole, "@B50PROG-1/" + rel + "a.c non presente");
+  for (const auto &c : cases) {
+    trees::TempDir ta, tb;
+    std::string rel, shown;
+    while (shown.size() < 2100) {
+      rel += std::string(200, c.c) + "/";
+      for (int i = 0; i < 200; i++) shown += c.shown;
+      shown += "/";
+    }
+    ta.build({rel + "a.c=1"});
+    tb.build({rel + "a.c=2"});
+    search.first = ta.path();
+    search.second = tb.path();
+    trees::fill_fields(search, false);
+    fillfilelist();
+    ASSERT_EQ(UI->filelist->size(), 1);
+    std::string line = UI->filelist->text(1), whole;
+    EXPECT_EQ(line.size(), 2047u);
+    EXPECT_EQ(line, ("@B3PROG-1/" + shown).substr(0, 2047));
+    ASSERT_TRUE(listed_search()->line_text(1, &whole));  // the text the list was handed
+    EXPECT_EQ(whole, "@B3PROG-1/" + shown + "a.c differente da PROG-2/" + shown + "a.c");
+    std::string left, right, title;
+    UI->filelist->value(1);
+    ASSERT_TRUE(diffrequest(false, &left, &right, &title));
+    EXPECT_EQ(left, ta / rel + "a.c");  // the paths whole
+    EXPECT_EQ(title, ("PROG-1/" + shown).substr(0, 2047));
+  }
 }
 
 // ---- A press of the run button during a running search ----
@@ -318,8 +339,9 @@ TEST_F(ListingTest, APressDuringASearchGivesExactlyTheSearchOfTheLastPress) {
   }
 }
 
-// ---- Closing every window during a walk ----
+// ---- Closing every window during a search ----
 
+// Closes the main window at the third check, the diff window at the fifth.
 int close_pump() {
   fprintf(stderr, "[check %d]", ++checks);
   if (checks == 3) UI->window->hide();
@@ -327,24 +349,48 @@ int close_pump() {
   return Fl::check();
 }
 
-TEST_F(ListingTest, ClosingEveryWindowDuringAWalkEndsTheProgram) {
+// Closes both once the listing has begun.
+int close_listing_pump() {
+  fprintf(stderr, "[check %d]", ++checks);
+  if (listed_search()->lines() > 0 && UI->window->shown()) {
+    UI->window->hide();
+    wDiff->hide();
+    fprintf(stderr, "[closed]");
+  }
+  return Fl::check();
+}
+
+TEST_F(ListingTest, ClosingEveryWindowDuringASearchEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::vector<std::string> tree;
   for (const char *d : {"p/", "q/", "r/", "s/", "t/", "u/"})
     for (const char *f : {"a", "b", "c"}) tree.push_back(std::string(d) + f + "=" + d);
   a.build(tree);
+  for (int i = 0; i < 100; i++) b.build({"x" + std::to_string(i) + "/a=p/"});  // 600 lines
   b.build(tree);
-  EXPECT_EXIT(
-    {
-      UI->finput->value("/nonexistent-1");
-      UI->foutput->value("/nonexistent-2");
-      showdiff(true);  // a second window: the walk goes on while it is shown
-      trees::fill_fields(search, false);
-      checks = 0;
-      hooks::pump = close_pump;
-      fillfilelist();
-    },
-    ::testing::ExitedWithCode(0), "\\[check 4\\]\\[check 5\\]$");
+  progressClock = ticking_clock;  // events during the listing too
+  struct {
+    const char *what;
+    int (*pump)();
+    const char *ends;  // what the child writes last: no check after the close
+  } cases[] = {
+    {"during the walk", close_pump, "\\[check 4\\]\\[check 5\\]$"},
+    {"during the listing", close_listing_pump, "\\[closed\\]$"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EXIT(
+      {
+        UI->finput->value("/nonexistent-1");
+        UI->foutput->value("/nonexistent-2");
+        showdiff(true);  // a second window: the search goes on while it is shown
+        trees::fill_fields(search, false);
+        checks = 0;
+        hooks::pump = c.pump;
+        fillfilelist();
+      },
+      ::testing::ExitedWithCode(0), c.ends)
+      << c.what;
+  }
 }
 
 } // namespace
