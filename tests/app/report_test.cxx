@@ -329,16 +329,11 @@ TEST(ReportLines, ALongPathIsPrintedWhole) {
   } cases[] = {{'d', "d"}, {'\x01', "\\x01"}};
   for (const auto &c : cases) {
     trees::TempDir a, b;
-    std::string rel, shown;
-    while (rel.size() < 3000) {
-      rel += std::string(200, c.c) + "/";
-      for (int i = 0; i < 200; i++) shown += c.shown;
-      shown += "/";
-    }
-    a.build({rel + "f.c=1\n"});
-    b.build({rel + "f.c=2\n"});
+    trees::LongPath p = trees::long_path(c.c, c.shown, 3000);
+    a.build({p.rel + "f.c=1\n"});
+    b.build({p.rel + "f.c=2\n"});
     program::Outcome o = program::run({"--print", "--project", a.path(), b.path()});
-    EXPECT_EQ(o.out, "PROG-1/" + shown + "f.c differente da PROG-2/" + shown + "f.c\n");
+    EXPECT_EQ(o.out, "PROG-1/" + p.shown + "f.c differente da PROG-2/" + p.shown + "f.c\n");
     EXPECT_EQ(o.status, 1);
   }
 }

@@ -205,12 +205,8 @@ TEST_F(ListingTest, LongLinesAreCutAtTheDisplayLimit) {
   search.proj = true;
   for (const auto &c : cases) {
     trees::TempDir ta, tb;
-    std::string rel, shown;
-    while (shown.size() < 2100) {
-      rel += std::string(200, c.c) + "/";
-      for (int i = 0; i < 200; i++) shown += c.shown;
-      shown += "/";
-    }
+    trees::LongPath p = trees::long_path(c.c, c.shown, 2100);
+    const std::string &rel = p.rel, &shown = p.shown;
     ta.build({rel + "a.c=1"});
     tb.build({rel + "a.c=2"});
     search.first = ta.path();

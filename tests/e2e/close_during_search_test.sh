@@ -7,7 +7,8 @@
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # A program that failed the test may leave its helpers and their children:
 # the whole group of its session goes.
-end_session() { [ -n "$app_pid" ] && kill -KILL -- "-$app_pid" 2>/dev/null; }
+sid=
+end_session() { [ -n "$sid" ] && kill -KILL -- "-$sid" 2>/dev/null; }
 trap 'end_session; finish' EXIT
 
 bin=$work/bin
@@ -26,29 +27,24 @@ session() { ps -e -o sid=,pid= | awk -v s="$1" '$1 == s { print $2 }'; }
 # close_case WHAT PATH ARGS...: the program started in a session of its
 # own with --run, its window closed once the search is under way.
 close_case() {
-  local what=$1 path=$2 status left
+  local what=$1 path=$2 left
   shift 2
   PATH=$path setsid "$TREVALO_BINARY" --run "$@" >"$work/out" 2>"$work/err" &
   app_pid=$!
   main=$(find_window "Trevalo - v1.6")
   sleep 1.5  # the search is reading or waiting by now
   kill -0 "$app_pid" 2>/dev/null || fail "$what: the search ended before the close"
-  xdotool keydown --window "$main" Escape || fail "$what: could not press Escape"
-  for _ in $(seq 1 30); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "$what: still running 3 s after its window was closed"
-  status=0
-  wait "$app_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$what: exit status $status; stderr: $(cat "$work/err")"
+  echo "$what:"
+  sid=$app_pid
+  close_and_wait "$main" 30
+  [ "$app_status" -eq 0 ] || fail "$what: exit status $app_status; stderr: $(cat "$work/err")"
   for _ in $(seq 1 10); do
-    left=$(session "$app_pid")
+    left=$(session "$sid")
     [ -z "$left" ] && break
     sleep 0.1
   done
   [ -z "$left" ] || fail "$what: left behind: $(ps -o pid,cmd -p "$(echo $left | tr ' ' ,)")"
-  app_pid=
+  sid=
   echo "PASS: $what"
 }
 

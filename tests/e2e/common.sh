@@ -75,17 +75,19 @@ expect_selection() {
   fail "$1 selection reads '$got', not '$2'"
 }
 
-# Closes window $1 as a user does (Escape) and waits up to 30 s for the
-# program started as app_pid to end; fails if it does not, and sets
-# app_status to its exit status otherwise.
+# Closes window $1 as a user does (Escape) and waits up to $2 tenths of a
+# second (30 s when not given) for the program started as app_pid to end;
+# fails if it does not, and sets app_status to its exit status otherwise.
 close_and_wait() {
+  local tenths=${2:-300}
   # The press alone closes the window; a release would find it gone.
   xdotool keydown --window "$1" Escape || fail "could not press Escape"
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 "$tenths"); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program still runs after its window was closed"
+  kill -0 "$app_pid" 2>/dev/null &&
+    fail "the program still runs $((tenths / 10)) s after its window was closed"
   app_status=0
   wait "$app_pid" || app_status=$?
   app_pid=

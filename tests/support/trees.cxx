@@ -274,6 +274,16 @@ void SearchTest::TearDown() {
   progressClock = clock_;
 }
 
+LongPath long_path(char byte, const std::string &shown_byte, size_t shown_size) {
+  LongPath p;
+  while (p.shown.size() < shown_size) {
+    p.rel += std::string(200, byte) + "/";
+    for (int i = 0; i < 200; i++) p.shown += shown_byte;
+    p.shown += "/";
+  }
+  return p;
+}
+
 std::vector<std::string> sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;

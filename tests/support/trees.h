@@ -128,6 +128,14 @@ private:
   long long (*clock_)() = 0;
 };
 
+// A relative prefix of directories whose names are 200 times one byte, and
+// the form the list shows it in (each byte as shown), at least shown_size
+// bytes long once shown.
+struct LongPath {
+  std::string rel, shown;
+};
+LongPath long_path(char byte, const std::string &shown_byte, size_t shown_size);
+
 // v in ascending order, for lines whose order is the system's.
 std::vector<std::string> sorted(std::vector<std::string> v);
 
