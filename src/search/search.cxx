@@ -83,6 +83,7 @@ Search::End Search::search() {
   queue_.finish();
   if (!going()) return ended();
   progress_.end(*sink_);
+  reserve_lines();
   list_records(fiAryCount());
   if (stopped_) return STOPPED;
   sink_->end();
@@ -216,9 +217,11 @@ void Search::hand_on(int k, int e) {
   }
 }
 
+// With only differences listed an identical copy is counted and not kept:
+// every copy of the table is then listed.
 void Search::record(int k, int e, int status, const std::string &trouble) {
   progress_.compared++;
-  if (status == 0 && onlydiff) return;  // an identical copy never listed: counted, not kept
+  if (status == 0 && onlydiff) return;
   fiAry[k].AddFound(e, status == 0, status == 2 ? trouble.c_str() : 0);
 }
 
@@ -227,6 +230,18 @@ void Search::record(int k, int e, int status, const std::string &trouble) {
 // Lists what is final, for a sink that takes lines early.
 void Search::list_final() {
   if (sink_->streams()) list_records(early_.final_end(fiAry, queue_.least_record()));
+}
+
+// Room in the row maps for the lines of every record not yet listed, made
+// at once: no copy of the maps while the listing goes, which would hold
+// the events up.
+void Search::reserve_lines() {
+  if (!sink_->keeps()) return;
+  size_t n = FileLine.size();
+  for (int i = listed_; i < fiAryCount(); i++)
+    n += fiAry[i].foundCount > 0 ? fiAry[i].foundCount : !onlydiff;
+  FileLine.reserve(n);
+  FoundLine.reserve(n);
 }
 
 // Lists the records not yet listed before record end, a burst for the sink.
@@ -246,8 +261,7 @@ void Search::list_record(int i) {
     if (!onlydiff) add_line(i, -1);
     return;
   }
-  for (int j = 0; j < r.foundCount && !stopped_; j++)
-    if (!(r.foundSame(j) && onlydiff)) add_line(i, j);
+  for (int j = 0; j < r.foundCount && !stopped_; j++) add_line(i, j);
 }
 
 // Hands a line of the result to the sink and maps it to record i, copy j;

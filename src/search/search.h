@@ -109,6 +109,7 @@ private:
   bool let_events_run() override { return pace(); }
 
   void list_final();
+  void reserve_lines();
   void list_records(int end);
   void list_record(int i);
   void add_line(int i, int j);
