@@ -246,7 +246,8 @@ Stream stream_once(const std::vector<std::string> &args) {
 Stream stream_median(const std::vector<std::string> &args) {
   std::vector<Stream> runs;
   for (int i = 0; i < 3; i++) runs.push_back(stream_once(args));
-  std::sort(runs.begin(), runs.end(), [](const Stream &x, const Stream &y) { return x.first < y.first; });
+  std::sort(runs.begin(), runs.end(),
+            [](const Stream &x, const Stream &y) { return x.first < y.first; });
   return runs[1];
 }
 
@@ -418,7 +419,8 @@ int main(int argc, char **argv) {
     goal("200,000 pairs / 4,000 pairs", l, u, 5);
     if (wanted('w') && display) window_case(lib + "/a", lib + "/b", l);
   }
-  if (wanted('w') && !display) printf("\n(no display: the window's cases are left out; run under tests/xrun)\n");
+  if (wanted('w') && !display)
+    printf("\n(no display: the window's cases are left out; run under tests/xrun)\n");
 
   if (wanted('p')) {
     printf("\nproject mode, 10,000 files of 1-8 KB per tree, half the copies differing\n");

@@ -183,7 +183,8 @@ void CompareQueue::advance(bool all) {
 void CompareQueue::add(int k, int e, const std::string &second, const std::string &first,
                        bool other) {
   if (stopped()) return;
-  jobs_.push_back(Job{k, e, second, first, -1, other ? (int)NOT_SAME : (int)WAITING, std::string()});
+  int status = other ? (int)NOT_SAME : (int)WAITING;
+  jobs_.push_back(Job{k, e, second, first, -1, status, std::string()});
   if (!other) waiting_++;
   advance(false);
 }

@@ -41,7 +41,9 @@ int Search::width() const {
   return std::min(platform::online_processors(), 16);
 }
 
-std::string Search::first_path(int k) const { return std::string(fiAry[k].dir) + "/" + fiAry[k].name; }
+std::string Search::first_path(int k) const {
+  return std::string(fiAry[k].dir) + "/" + fiAry[k].name;
+}
 
 // ---- The pace, and the stop ----
 
@@ -189,9 +191,8 @@ bool Search::compare_file(const platform::DirEntry &e, Dir &dir) {
 // its copies in the order the walk met them; the list follows record by
 // record.
 bool Search::decide_library() {
-  if (bytesDecide &&
-      !library_.key(index_, [this](int k) { return first_path(k); }, width(), [this] { return pace(); }))
-    return false;
+  auto path = [this](int k) { return first_path(k); };
+  if (bytesDecide && !library_.key(index_, path, width(), [this] { return pace(); })) return false;
   for (int k = 0; k < fiAryCount() && going(); k++) {
     for (int e : library_.entries(index_.group_of_record(k))) {
       if (progress_.check_due() && !events()) return false;

@@ -42,8 +42,8 @@ void SearchProgress::at_check(ResultSink &sink) {
   lastCheck_ = now;
   sinceRead_ = 0;
   if (!walking_) return;
-  if (shown_ && ((files == shownFiles_ && compared == shownCompared_) || now - lastShown_ < LINE_MS))
-    return;
+  bool moved = files != shownFiles_ || compared != shownCompared_;
+  if (shown_ && (!moved || now - lastShown_ < LINE_MS)) return;
   sink.progress(files, compared);
   shown_ = true;
   lastShown_ = now;

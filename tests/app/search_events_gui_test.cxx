@@ -95,7 +95,8 @@ int size_pump() {
 TEST_F(EventsTest, TheListingLetsEventsRun) {
   // 30 files of one name, 100 copies of it: 3,000 lines.
   for (int i = 0; i < 30; i++) a.build({"p" + std::to_string(i) + "/index.js=1"});
-  for (int i = 0; i < 100; i++) b.build({"q" + std::to_string(i) + "/index.js=" + std::to_string(i % 2)});
+  for (int i = 0; i < 100; i++)
+    b.build({"q" + std::to_string(i) + "/index.js=" + std::to_string(i % 2)});
   progressClock = ticking_clock;
   sizes.clear();
   hooks::pump = size_pump;

@@ -318,7 +318,8 @@ TEST_F(ListingTest, APressDuringASearchGivesExactlyTheSearchOfTheLastPress) {
         if (second) p.push_back({at + second, "-many"});
         search_once("", p);
         std::string what = std::string(proj ? "project" : "library") + ", press at " +
-                           std::to_string(at) + (second ? " and " + std::to_string(at + second) : "");
+                           std::to_string(at);
+        if (second) what += " and " + std::to_string(at + second);
         ASSERT_GT(pressed, 0) << what;
         State got = state_now();
         const State &want = alone[pressed > 1 ? "-many" : "-b"];

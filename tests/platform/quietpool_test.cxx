@@ -54,7 +54,8 @@ TEST(QuietPool, AbandonEndsEveryHelperAndTheChildItRuns) {
     pool.abandon();
     EXPECT_EQ(pool.running(), 0) << c.what;
     EXPECT_TRUE(scratch::no_children()) << c.what;
-    for (pid_t pid : pids_in(pidfile)) EXPECT_NE(kill(pid, 0), 0) << c.what << ": " << pid << " left";
+    for (pid_t pid : pids_in(pidfile))
+      EXPECT_NE(kill(pid, 0), 0) << c.what << ": " << pid << " left";
   }
 }
 

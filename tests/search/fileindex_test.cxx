@@ -37,7 +37,9 @@ bool fold_equal(const char *a, const char *b) {
   }
 }
 
-bool same(const char *a, const char *b, bool nocase) { return nocase ? fold_equal(a, b) : !strcmp(a, b); }
+bool same(const char *a, const char *b, bool nocase) {
+  return nocase ? fold_equal(a, b) : !strcmp(a, b);
+}
 
 std::vector<int> scan(const Table &t, const char *name, const char *rel, bool proj, bool nocase) {
   std::vector<int> out;

@@ -296,7 +296,8 @@ TEST_F(WalkTest, RecordsAndCopiesStandInByteOrderDepthFirst) {
     const FileInfo &r = found.record(i);
     EXPECT_EQ(std::string(r.relDir) + r.name, order_a[i]);
     std::vector<std::string> copies;
-    for (int j = 0; j < r.foundCount; j++) copies.push_back(std::string(r.foundRelDir(j)) + r.foundName(j));
+    for (int j = 0; j < r.foundCount; j++)
+      copies.push_back(std::string(r.foundRelDir(j)) + r.foundName(j));
     std::vector<std::string> want;
     for (const std::string &p : order_b)
       if (p.substr(p.rfind('/') + 1) == r.name) want.push_back(p);
@@ -657,7 +658,8 @@ TEST_F(ExitTest, DiffVanishingMidWalkStopsAtTheFirstPairThatCannotStart) {
   for (int i = 0; i < all.fiAryCount(); i++)
     for (int j = 0; j < all.record(i).foundCount; j++)
       outcome[std::string(all.record(i).foundDir(j)) + "/" + all.record(i).foundName(j) + " " +
-              all.record(i).dir + "/" + all.record(i).name] = all.record(i).foundSame(j) ? '=' : '!';
+              all.record(i).dir + "/" + all.record(i).name] =
+          all.record(i).foundSame(j) ? '=' : '!';
   for (int jobs : {1, 6}) {
     trees::FakeDiff dying(true);
     dying.remove_after(37);
