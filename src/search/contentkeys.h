@@ -59,12 +59,6 @@ public:
   // Files read for their keys so far.
   long files_read() const { return read_; }
 
-  // File f's confirmed class once key has run: the number of the file
-  // whose bytes it holds (the class's first), f itself when it heads a
-  // class or was not read.  The members of a class stand in the order
-  // they were added.
-  int class_of(int f) const { return files_[f].same_as < 0 ? f : files_[f].same_as; }
-
 private:
   enum Kind : unsigned char { K_UNSEEN, K_REGULAR, K_UNREADABLE, K_DIR, K_OTHER, K_MISSING };
   enum State : unsigned char { NOT_READ, READ, READ_CHANGED, READ_FAILED };

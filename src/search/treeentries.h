@@ -17,7 +17,6 @@ public:
   // The file name of directory dir; returns its number.
   int add(int dir, const std::string &name);
 
-  int count() const { return (int)files_.size(); }
   // File f's strings, which stay where they are as more are added.  The
   // shown forms escape what printable() escapes, and are the plain ones
   // where there is nothing to escape.
