@@ -30,13 +30,29 @@ SearchRequest window_request(const UImain *ui) {
 }
 
 void WindowSink::clear() {
-  listed_.clear();
+  count_ = 0;
+  kept_.clear();
   progressShown_ = false;
   if (UI && UI->filelist) UI->filelist->source(this);
 }
 
-// Kept whole: the list cuts what it shows.
-void WindowSink::line(const char *text, size_t, const ListedLine &) { listed_.add(text); }
+void WindowSink::follow(const Search *search) {
+  if (search_ && !search) {
+    std::string text;
+    for (long n = kept_.lines() + 1; n <= count_; n++) {
+      search_->line_text(n, &text);
+      kept_.add(text.c_str());
+    }
+  }
+  search_ = search;
+}
+
+// Only counted when a search made it: the search gives it whole again
+// when the list draws it (and the list cuts what it shows).
+void WindowSink::line(const char *text, size_t, const ListedLine &) {
+  count_++;
+  if (!search_) kept_.add(text);
+}
 
 // The progress line has no row map entry: it is gone before the result.
 // It comes on an empty list (a search clears the list first), and stays
@@ -57,12 +73,16 @@ void WindowSink::progress_end() {
   UI->filelist->removed(1);
 }
 
-long WindowSink::lines() const { return listed_.lines() + (progressShown_ ? 1 : 0); }
+long WindowSink::lines() const { return count_ + (progressShown_ ? 1 : 0); }
 
 void WindowSink::text(long n, std::string *out) const {
-  if (!progressShown_) listed_.text(n, out);
-  else if (n == 1) *out = progress_;
-  else listed_.text(n - 1, out);
+  if (progressShown_ && n == 1) {
+    *out = progress_;
+    return;
+  }
+  if (progressShown_) n--;
+  if (!search_) kept_.text(n, out);
+  else if (!search_->line_text(n, out)) out->clear();
 }
 
 // One call per burst, whatever the number of lines in it or before it.
@@ -98,20 +118,28 @@ Searches &searches() {
   return s;
 }
 
-// Runs one search; the finished one becomes the last.
+// Runs one search; the finished one becomes the last, and the list goes
+// on drawing its lines from it.
 Search::End run_one(Searches &s, const SearchRequest &request) {
   std::unique_ptr<Search> search(new Search(request));
-  s.last.reset();  // its lines go with the list
+  s.sink.clear();  // the last one's lines go with the list, then the last one
+  s.sink.follow(search.get());
+  s.last.reset();
   s.running = search.get();
   Search::End end = search->run(s.sink);
   s.running = 0;
-  if (end == Search::DONE) s.last = std::move(search);
+  if (end == Search::DONE) {
+    s.last = std::move(search);
+  } else {  // nothing of it stays listed
+    s.sink.clear();
+    s.sink.follow(0);
+  }
   return end;
 }
 
 } // namespace
 
-ResultSink &window_sink() { return searches().sink; }
+WindowSink &window_sink() { return searches().sink; }
 
 void fillfilelist() {
   Searches &s = searches();

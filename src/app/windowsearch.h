@@ -20,9 +20,10 @@ SearchRequest window_request(const UImain *ui);
 
 // Lists a search in the main window's list, which draws its lines from
 // here: the progress line first while the walk runs, then the lines of the
-// result.  Lines reach the list a burst at a time (at a flush, at an event
-// check, at the end); alerts go through the UI seam, events through its
-// pump.
+// result, each made again from the search that listed it whenever the list
+// draws it, so that no line's text is kept.  Lines reach the list a burst
+// at a time (at a flush, at an event check, at the end); alerts go through
+// the UI seam, events through its pump.
 class WindowSink : public ResultSink, public ResultList::Source {
 public:
   void clear() override;
@@ -37,6 +38,11 @@ public:
   long lines() const override;
   void text(long n, std::string *out) const override;
 
+  // The lines that come from now on are search's, which stays alive while
+  // they are shown; null: lines that no search made are kept as they come
+  // (the lines so far are kept then too).
+  void follow(const Search *search);
+
   // Whether a poll found no window shown any more: the user is done.
   bool closed() const { return closed_; }
   void reopen() { closed_ = false; }
@@ -45,14 +51,16 @@ private:
   // Tells the list how many lines there are now.
   void publish();
 
-  LineStore listed_;            // the result's lines, as they came
+  const Search *search_ = nullptr;  // whose lines the result's are, or null
+  long count_ = 0;                  // lines of the result so far
+  LineStore kept_;                  // their texts, when no search made them
   std::string progress_;        // the progress line's text
   bool progressShown_ = false;  // line 1 is the progress line
   bool closed_ = false;
 };
 
 // The one sink over the main window's list.
-ResultSink &window_sink();
+WindowSink &window_sink();
 
 // The run button in library or project mode: a search of the window's
 // settings, with the busy cursor while it runs.  Pressed while a search

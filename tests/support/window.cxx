@@ -37,6 +37,7 @@ std::vector<std::string> list_lines() {
 
 void list_add(const std::vector<std::string> &lines) {
   const ListedLine none{ListedLine::MISSING, -1, -1, 0};  // a line no search made
+  window_sink().follow(0);
   for (const std::string &l : lines) window_sink().line(l.c_str(), l.size(), none);
   window_sink().flush();
 }
