@@ -8,10 +8,12 @@
 
 namespace {
 
-// Events every 50 ms, so that they run at least every 100 ms with the
-// time to the next reading of the clock and the events' own; the progress
-// line at most every 100 ms.
-const long long EVENTS_MS = 50, LINE_MS = 100;
+// Events every 25 ms, so that they run at least every 100 ms with the
+// time to the next reading of the clock and the events' own, also when a
+// busy machine gives this thread a third of a processor (at 50 ms the
+// window's longest gap came to 116 ms with every processor spinning); the
+// progress line at most every 100 ms.
+const long long EVENTS_MS = 25, LINE_MS = 100;
 
 // n with a '.' between groups of three digits.
 std::string grouped(long n) {

@@ -17,7 +17,7 @@ public:
   long compared = 0;  // comparisons recorded
 
   // Called before each entry of the walk, or each step of a long loop:
-  // true when 50 ms have passed since the last event check.  The clock is
+  // true when 25 ms have passed since the last event check.  The clock is
   // read once every 16 calls only, or right after an entry that asked for
   // comparisons.
   bool check_due();
