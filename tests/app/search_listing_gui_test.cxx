@@ -306,6 +306,7 @@ TEST_F(ListingTest, APressDuringASearchGivesExactlyTheSearchOfTheLastPress) {
       alone[f] = state_now();
     }
     search_once("", {});
+    alone[""] = state_now();
     int all_checks = checks;
     // The driver's two checks and one at each directory, and more in the
     // middle of many/, in both walks and in the listing.
@@ -320,9 +321,14 @@ TEST_F(ListingTest, APressDuringASearchGivesExactlyTheSearchOfTheLastPress) {
         std::string what = std::string(proj ? "project" : "library") + ", press at " +
                            std::to_string(at);
         if (second) what += " and " + std::to_string(at + second);
-        ASSERT_GT(pressed, 0) << what;
+        // The reading threads ask for events by the real clock, so a slow
+        // run may check less often than the one counted: a press after its
+        // last check never comes, and the search is the unpressed one.
+        if (!pressed) {
+          EXPECT_LT(checks, at) << what;
+        }
         State got = state_now();
-        const State &want = alone[pressed > 1 ? "-many" : "-b"];
+        const State &want = alone[pressed > 1 ? "-many" : pressed ? "-b" : ""];
         EXPECT_EQ(got.table, want.table) << what;
         EXPECT_EQ(got.lines, want.lines) << what;
         // The pressed search stops at its next check: the check after a
