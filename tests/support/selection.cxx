@@ -55,6 +55,9 @@ std::string clipboard() { return held(1); }
 
 bool read_with_xclip(const char *which, std::string *text) {
   text->clear();
+  // The server must have taken our claim to the selection before xclip
+  // asks who holds it: Fl::copy only queues the request.
+  if (fl_display) XSync(fl_display, False);
   const char *argv[] = {"xclip", "-o", "-selection", which, 0};
   platform::Reader reader;
   if (!platform::spawn_reader(argv, false, &reader)) return false;
