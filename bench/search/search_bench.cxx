@@ -290,7 +290,7 @@ int main(int argc, char **argv) {
     if (!mkdtemp(buf.data())) return 1;
     work = buf.data();
   }
-  int jobs = jobsOption > 0 ? jobsOption : std::min(platform::online_processors(), 16);
+  int jobs = jobsOption > 0 ? jobsOption : platform::worker_count();
   printf("online processors: %d; quiet comparisons at once: %d; load average: %s",
          platform::online_processors(), jobs, load_average().c_str());
   for (const std::string &o : diffOptions)

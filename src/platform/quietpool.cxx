@@ -111,6 +111,8 @@ int online_processors() {
   return count;
 }
 
+int worker_count() { return std::min(online_processors(), 16); }
+
 QuietPool::QuietPool(int width)
     : slots_(width < 1 ? 1 : width, Slot{-1, -1, 0, {0}}), width_((int)slots_.size()),
       running_(0), helpers_(0), next_id_(0) {}

@@ -22,6 +22,10 @@ namespace platform {
 // Processors online when first asked, at least 1.
 int online_processors();
 
+// How many comparisons (or file readings) run side by side unless a caller
+// says otherwise: one per processor, at most 16.
+int worker_count();
+
 class QuietPool {
 public:
   // What wait_one reports for a child that could not be started.

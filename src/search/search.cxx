@@ -38,7 +38,7 @@ Search::~Search() {}
 
 int Search::width() const {
   if (request_.jobs > 0) return request_.jobs;
-  return std::min(platform::online_processors(), 16);
+  return platform::worker_count();
 }
 
 std::string Search::first_path(int k) const {

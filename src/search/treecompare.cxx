@@ -77,7 +77,7 @@ private:
 Comparer::Comparer(std::vector<Entry> &top, int width, const DirId ids[2],
                    const std::vector<std::string> &options)
   : top_(top), options_(options) {
-  if (width <= 0) width = std::min(platform::online_processors(), 16);
+  if (width <= 0) width = platform::worker_count();
   if (width > 1) pool_ = new platform::QuietPool(width);
   for (int s = 0; s < 2; s++) open_[s].push_back(ids[s]);
 }
