@@ -8,13 +8,14 @@
 
 #include <string>
 
-#include "viewer/DiffView.h"
+#include "viewer/diffmodel.h"
+#include "viewer/unifiedrows.h"
 #include "fuzz_common.h"
 
 namespace {
 
 // The rows' texts of one side, joined.
-std::string side(const DiffView &view, bool right) {
+std::string side(const DiffModel &view, bool right) {
   std::string s;
   for (int i = 0; i < view.num_lines(); i++) {
     const char *t = right ? view.line(i)->right_raw : view.line(i)->left_raw;
@@ -46,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string input(reinterpret_cast<const char *>(data), size), diff, left;
   std::string rest = fuzz::cut(input, diff);
   std::string right = fuzz::cut(rest, left);
-  DiffView view(0, 0, 640, 480);
+  DiffModel view;
   fuzz::MemStream d(diff), l(left), r(right);
-  bool text = view.read_unified_both(d.get(), l.get(), r.get());
+  bool text = unified::read_rows_both(d.get(), l.get(), r.get(), &view);
   FUZZ_CHECK(fgetc(d.get()) == EOF, d.taken());
   if (!text) {
     FUZZ_CHECK(view.num_lines() == 0, view.num_lines());

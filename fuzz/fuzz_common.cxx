@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Shared pieces of the fuzz targets: memory streams, cutting an input and
-// the row properties of a filled DiffView.
+// the row properties of a filled model of rows.
 #include "fuzz_common.h"
 
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "search/printable.h"
-#include "viewer/DiffView.h"
+#include "viewer/diffmodel.h"
 
 namespace fuzz {
 
@@ -54,7 +54,7 @@ namespace {
 
 int length(const char *s) { return s ? (int)strlen(s) : 0; }
 
-void check_side(DiffView &view, const char *raw, const char *text, int row) {
+void check_side(const DiffModel &view, const char *raw, const char *text, int row) {
   FUZZ_CHECK(!raw == !text, row);
   if (!raw) return;
   FUZZ_CHECK(strlen(text) <= 2047, row);
@@ -71,7 +71,7 @@ void check_side(DiffView &view, const char *raw, const char *text, int row) {
 
 } // namespace
 
-void check_rows(DiffView &view, size_t max_rows) {
+void check_rows(const DiffModel &view, size_t max_rows) {
   int n = view.num_lines(), alloc = view.lines_alloc();
   FUZZ_CHECK(n >= 0 && n <= alloc, n);
   FUZZ_CHECK(alloc % 50 == 0, alloc);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Shared pieces of the fuzz targets: memory streams, cutting an input into
-// parts, and the properties that every filled DiffView must keep.
+// parts, and the properties that every filled model of rows must keep.
 #ifndef TREVALO_FUZZ_COMMON_H
 #define TREVALO_FUZZ_COMMON_H
 
@@ -9,7 +9,7 @@
 
 #include <string>
 
-class DiffView;
+class DiffModel;
 
 namespace fuzz {
 
@@ -51,12 +51,12 @@ size_t max_pieces(const std::string &bytes);
 // of what a reader builds are then skipped (a note says so once).
 bool placeholder(const MemStream &a, const MemStream &b);
 
-// Checks every row of view: at least one side, raw and expanded texts come
-// in pairs, each expanded text is expand_tabs of its raw text (no tab or
+// Checks every row: at least one side, raw and expanded texts come in
+// pairs, each expanded text is expand_tabs of its raw text (no tab or
 // newline, at most 2047 characters), a changed row's stretch lies inside
 // its texts, the row array grows in steps of 50, max_width() covers every
 // text, and there are no more than max_rows rows.
-void check_rows(DiffView &view, size_t max_rows);
+void check_rows(const DiffModel &view, size_t max_rows);
 
 } // namespace fuzz
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Fuzz target: tab expansion and the row operations of DiffView (add_line
+// Fuzz target: tab expansion and the row operations of DiffModel (add_line
 // with any texts, flags and indices, the directory-row edits and clear),
 // checked against a plain model of what each operation must leave behind.
 #include <stdint.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "search/printable.h"
-#include "viewer/DiffView.h"
+#include "viewer/diffmodel.h"
 #include "fuzz_common.h"
 
 namespace {
@@ -162,7 +162,7 @@ void check_side(const Side &want, const char *raw, int i) {
   if (want.present) FUZZ_CHECK(want.raw == raw, i);
 }
 
-void compare(DiffView &view, const Model &m) {
+void compare(const DiffModel &view, const Model &m) {
   FUZZ_CHECK(view.num_lines() == (int)m.rows.size(), view.num_lines());
   // Rows are only ever added, so the array is the smallest multiple of 50.
   FUZZ_CHECK(view.lines_alloc() == (view.num_lines() + 49) / 50 * 50, view.lines_alloc());
@@ -182,14 +182,14 @@ void compare(DiffView &view, const Model &m) {
 }
 
 // expand_tabs on its own: null gives null, anything else what expanded() says.
-void check_expand(DiffView &view, const std::string &s) {
+void check_expand(const DiffModel &view, const std::string &s) {
   FUZZ_CHECK(view.expand_tabs(0) == 0, 0);
   char *e = view.expand_tabs(s.c_str());
   FUZZ_CHECK(e && expanded(s, view.tabwidth()) == e, (long)s.size());
   free(e);
 }
 
-void step(Script &s, DiffView &view, Model &m) {
+void step(Script &s, DiffModel &view, Model &m) {
   uint8_t op = s.byte();
   int n = (int)m.rows.size();
   switch (op & 7) {
@@ -252,7 +252,7 @@ void step(Script &s, DiffView &view, Model &m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Script s = {data, data + size};
-  DiffView view(0, 0, 640, 480);
+  DiffModel view;
   Model m;
   for (int steps = 0; !s.done() && steps < 512; steps++) step(s, view, m);
   compare(view, m);

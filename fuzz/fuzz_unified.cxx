@@ -7,13 +7,14 @@
 
 #include <string>
 
-#include "viewer/DiffView.h"
+#include "viewer/diffmodel.h"
+#include "viewer/unifiedrows.h"
 #include "fuzz_common.h"
 
 namespace {
 
 // File mode: an unchanged row holds the same line on both sides.
-void check_file_rows(DiffView &view) {
+void check_file_rows(const DiffModel &view) {
   FUZZ_CHECK(!view.directory(), 0);
   for (int i = 0; i < view.num_lines(); i++) {
     const DiffLine *row = view.line(i);
@@ -28,9 +29,9 @@ void check_file_rows(DiffView &view) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string input(reinterpret_cast<const char *>(data), size), diff;
   std::string right = fuzz::cut(input, diff);
-  DiffView view(0, 0, 640, 480);
+  DiffModel view;
   fuzz::MemStream d(diff), r(right);
-  bool text = view.read_unified(d.get(), r.get());
+  bool text = unified::read_rows(d.get(), r.get(), &view);
   if (fuzz::placeholder(d, r)) return 0;
   // The diff stream is read to its end.  Two binary files that differ give
   // no rows at all; otherwise the right-hand file is read to its end too,

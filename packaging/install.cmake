@@ -30,7 +30,7 @@ install(FILES ${TREVALO_PACKAGING_DIR}/icons/trevalo-32.png
 # The icons are made from the browse buttons' folder art; the committed
 # PNGs are checked against it, and `trevalo_mkicon OUT48 OUT32` remakes them.
 add_executable(trevalo_mkicon ${TREVALO_PACKAGING_DIR}/mkicon.cxx)
-target_link_libraries(trevalo_mkicon PRIVATE trevalo_core)
+target_link_libraries(trevalo_mkicon PRIVATE trevalo_app)
 
 if(TREVALO_TESTS)
   add_test(NAME package_icons COMMAND trevalo_mkicon --check

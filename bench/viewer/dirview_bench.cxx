@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Directory view benchmark: times showing the view of two trees of 10,000
-// files each (DiffView::load, with the subdirectory marks) beside diff -rq
+// files each (the load into a view, with the subdirectory marks) beside diff -rq
 // on the same trees, in one run, and reports the ratio; the target is at
 // most 2 for the trees, one case of a single flat directory is shown beside.  Needs an X display (for example: tests/xrun build/bench/dirview_bench).
 // Usage: dirview_bench [--work DIR] [--keep]
@@ -22,6 +22,7 @@
 #include "../search/treepair.h"
 #include "platform/process.h"
 #include "viewer/DiffView.h"
+#include "loadview.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ double diff_rq(const std::string &a, const std::string &b) {
 
 double view_load(DiffView &view, const std::string &a, const std::string &b, int *marked) {
   double t0 = now();
-  view.load(a.c_str(), b.c_str());
+  load_view(&view, a, b);
   double t = now() - t0;
   *marked = 0;
-  for (int i = 0; i < view.num_lines(); i++) *marked += view.line(i)->changed;
+  for (int i = 0; i < view.rows().num_lines(); i++) *marked += view.rows().line(i)->changed;
   return t;
 }
 

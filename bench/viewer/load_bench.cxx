@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Loader benchmark: DiffView::load on a generated pair of 1,000,000 lines
+// Loader benchmark: a load into a DiffView, as the window makes it, on a generated pair of 1,000,000 lines
 // beside `diff -u` alone on the same pair, and the peak memory.
 // Usage: load_bench [LINES] [RUNS]; it needs a display (tests/xrun).
 #include <FL/Fl.H>
@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "viewer/DiffView.h"
 #include "load_pair.h"
+#include "loadview.h"
 #include "platform/process.h"
 
 namespace {
@@ -75,12 +76,12 @@ int main(int argc, char **argv) {
     if (d < best_diff) best_diff = d;
     DiffView *view = new DiffView(0, 0, 640, 480);
     double t = now();
-    if (!view->load(a.c_str(), b.c_str())) return 1;
+    if (!load_view(view, a, b)) return 1;
     t = now() - t;
     if (t < best_load) best_load = t;
-    rows = view->num_lines();
+    rows = view->rows().num_lines();
     changed = 0;
-    for (int k = 0; k < rows; k++) changed += view->line(k)->changed;
+    for (int k = 0; k < rows; k++) changed += view->rows().line(k)->changed;
     delete view;
   }
   long peak = peak_kib();

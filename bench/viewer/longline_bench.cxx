@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Long-line benchmark: DiffView::load and one full redraw on a pair of files
+// Long-line benchmark: the load into a view and one full redraw on a pair of files
 // that hold one 5 MB line each, against the same on 1,000-line pairs: one
 // of ordinary source lines, one of the same 5 MB in lines of 5,000 bytes.
 // `diff -u` alone on each pair is timed beside them, and the redraw of each
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "viewer/DiffView.h"
+#include "loadview.h"
 #include "drawtiming.h"
 #include "load_pair.h"
 #include "platform/process.h"
@@ -68,7 +69,7 @@ double diff_alone(const Case &c) {
 // load, then one full redraw finished on the server.
 double open_and_draw(Case &c) {
   double t = now_ms();
-  if (!c.view->load(c.a.c_str(), c.b.c_str())) {
+  if (!load_view(c.view, c.a, c.b)) {
     fprintf(stderr, "longline_bench: %s did not load\n", c.name);
     exit(1);
   }
@@ -79,7 +80,7 @@ double open_and_draw(Case &c) {
 
 // A redraw with the text scrolled as far right as it goes.
 double scrolled_redraw(Case &c) {
-  Fl_Scrollbar *bar = c.view->lscroll();
+  Fl_Scrollbar *bar = static_cast<Fl_Scrollbar *>(c.view->child(0));  // the left one
   bar->value(bar->maximum());
   bar->do_callback();
   return drawtiming::redraw_ms(c.view);
@@ -132,7 +133,7 @@ int main(int argc, char **argv) {
   printf("load and one full redraw of a 640x480 view, %d runs each (medians):\n", runs);
   for (Case &c : cases)
     printf("  %-20s open %8.2f ms  diff -u alone %8.2f ms  rows %d\n", c.name, median(c.open_ms),
-           median(c.diff_ms), c.view->num_lines());
+           median(c.diff_ms), c.view->rows().num_lines());
   double ratio = median(cases[2].open_ms) / median(cases[1].open_ms);
   printf("one 5 MB line against the same 5 MB in 1,000 lines: %.2f (target 2)\n", ratio);
   printf("one 5 MB line against 1,000 source lines: %.2f (diff -u alone: %.2f)\n",

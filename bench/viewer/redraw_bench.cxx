@@ -30,7 +30,8 @@ void make_line(int i, char *buf, size_t size, const char *tag) {
 // Fills v with rows in hunks: in every 40 rows, 3 changed pairs, one row
 // with the left side only and two with the right side only; dense puts a
 // change run on every other row instead.
-void fill(DiffView *v, int rows, bool dense) {
+void fill(DiffView *view, int rows, bool dense) {
+  DiffModel m, *v = &m;
   char a[128], b[128];
   for (int i = 0; i < rows; i++) {
     make_line(i, a, sizeof a, "old");
@@ -42,7 +43,7 @@ void fill(DiffView *v, int rows, bool dense) {
     else if (phase == 10) v->add_line(a, b, true, -1);
     else v->add_line(a, a, false, -1);
   }
-  v->measure();
+  view->rows(std::move(m));
 }
 
 struct Case {
@@ -65,7 +66,9 @@ void open_case(Case &c, int slot) {
   fill(c.view, c.rows, c.dense);
   long long total = (long long)c.rows * c.view->textsize();
   int page = c.view->h() - 10;
-  if (total > page) c.view->topline((int)(total - page));  // scrolled to the end
+  DiffView::Place end;
+  end.topline = total > page ? (int)(total - page) : 0;  // scrolled to the end
+  c.view->place(end);
   c.win->show();
 }
 
@@ -102,7 +105,7 @@ int main(int argc, char **argv) {
     double t = now_ms();
     open_case(c, slot++);
     printf("%-46s built in %.0f ms, %zu change runs\n", c.name, now_ms() - t,
-           c.view->change_runs().size());
+           c.view->rows().change_runs().size());
   }
   if (!wait_drawn(cases, count)) {
     fprintf(stderr, "redraw_bench: the windows were never exposed\n");

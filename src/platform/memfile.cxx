@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Anonymous files for text that a child reads on its standard input.
+// Text in memory as a file: an anonymous file that a child reads on its
+// standard input, or a stream that we read ourselves.
 #include "platform/memfile.h"
 
 #include <errno.h>
@@ -29,6 +30,12 @@ int memory_file(const std::string &text) {
     return -1;
   }
   return fd;
+}
+
+FILE *memory_stream(const std::string &text) {
+  // A stream in memory cannot be empty: an empty text reads as the null device.
+  if (text.empty()) return fopen("/dev/null", "re");
+  return fmemopen(const_cast<char *>(text.data()), text.size(), "r");
 }
 
 } // namespace platform

@@ -4,6 +4,8 @@
 #ifndef TREVALO_PLATFORM_MEMFILE_H
 #define TREVALO_PLATFORM_MEMFILE_H
 
+#include <stdio.h>
+
 #include <string>
 
 namespace platform {
@@ -11,6 +13,10 @@ namespace platform {
 // A descriptor of an anonymous file holding text, positioned at its start;
 // -1 with errno set when none could be made or written.  The caller closes it.
 int memory_file(const std::string &text);
+
+// A stream that reads text, which must outlive it; null with errno set
+// when none could be made.  The caller closes it.
+FILE *memory_stream(const std::string &text);
 
 } // namespace platform
 

@@ -2,7 +2,6 @@
 // Opening for the viewer's loader: regular files only, directories tried.
 #include "platform/openfile.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -31,13 +30,6 @@ FILE *open_regular(const char *path, size_t buffer, const char **why) {
     *why = strerror(errno);
   }
   if (fd >= 0) close(fd);
-  return 0;
-}
-
-int dir_error(const char *dir) {
-  DIR *d = opendir(dir);
-  if (!d) return errno ? errno : EIO;
-  closedir(d);
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Opening for the viewer's loader: a regular file read as a stream without
-// ever waiting on a FIFO, a directory tried, a pipe made wider.
+// ever waiting on a FIFO, and a pipe made wider.
 #ifndef TREVALO_PLATFORM_OPENFILE_H
 #define TREVALO_PLATFORM_OPENFILE_H
 
@@ -19,10 +19,6 @@ extern const char kNotRegular[];
 // that of EISDIR for a directory, kNotRegular for the rest.  The open does
 // not wait for a writer, should a FIFO have taken the file's place.
 FILE *open_regular(const char *path, size_t buffer, const char **why);
-
-// Why the directory dir cannot be opened: the system's error number, 0 when
-// it can.
-int dir_error(const char *dir);
 
 // Asks the system for a pipe buffer of bytes behind the stream, so that
 // the writer at its other end stops less often; a refusal is no error.

@@ -29,7 +29,7 @@ void paint_mark(int mx, int my, long long lo, long long hi) {
   else fl_xyline(mx, my + (int)lo, mx + 7);
 }
 
-typedef std::vector<std::pair<int, int> > Runs;
+typedef DiffModel::Runs Runs;
 
 // The last run, from runs[j] on, whose mark begins at or above pixel row
 // hi + 1 and so touches a band that ends at hi (s > 0).
@@ -91,8 +91,7 @@ void DiffView::draw() {
     fl_rectf(x() + (w() + 10) / 2, y(), pw, h() - 10);
   }
   draw_strip();
-  if (num_lines_ <= 0) return;
-  if (leftnum_.size() != (size_t)num_lines_) index_rows();  // rows added without a measure
+  if (num_lines() <= 0) return;
   fl_font(textfont_, textsize_);
   draw_pane(false);
   draw_pane(true);
@@ -104,7 +103,7 @@ void DiffView::draw() {
 // while there is nothing to scroll.
 void DiffView::draw_strip() {
   int sx = x() + (w() - 10) / 2, Y = y(), H = h();
-  bool dim = all_fit(num_lines_, textsize_, H);
+  bool dim = all_fit(num_lines(), textsize_, H);
   fl_color(FL_LIGHT1);
   fl_rectf(sx, Y, 10, H - 10);
   bool was_inactive = (flags() & INACTIVE) != 0;
@@ -123,17 +122,17 @@ void DiffView::draw_pane(bool right) {
   int tx = (right ? x() + (w() + 10) / 2 : x()) + linenum_width_, tw = pw - linenum_width_;
   int cw = (int)fl_width(' ');
   int ox = tx - (int)lscroll_.value();
-  bool shows_selection = directory_ || (right ? select_right_ : !select_right_);
+  bool shows_selection = model_.directory() || (right ? select_right_ : !select_right_);
   Fl_Color missing = fl_color_average(textcolor_, color(), 0.1f);
   Fl_Color changed_bg = fl_color_average(selection_color(), color(), 0.33f);
   Fl_Color changed_fg = fl_contrast(textcolor_, selection_color());
   int first = topline_ / ts;
-  int last = std::min(num_lines_, first + (h() + ts - 1) / ts);
+  int last = std::min(num_lines(), first + (h() + ts - 1) / ts);
   int bottom = y() + ts - topline_ % ts;
   fl_push_clip(tx, y(), tw, h() - 10);
   for (int k = first; k < last; k++, bottom += ts) {
     if (k < 0) continue;
-    const DiffLine *row = lines_[k];
+    const DiffLine *row = model_.line(k);
     const char *text = right ? row->right_text : row->left_text;
     int top = bottom - ts;
     if (!text) {
@@ -163,8 +162,8 @@ void DiffView::draw_pane(bool right) {
 // the change runs over it, and the thumb's outline.
 void DiffView::draw_overview() {
   int sx = x() + (w() - 10) / 2, Y = y(), H = h(), ts = textsize_;
-  long long n = num_lines_, s = H - 32, top = 0, bot = s;
-  if (!all_fit(num_lines_, ts, H)) {
+  long long n = num_lines(), s = H - 32, top = 0, bot = s;
+  if (!all_fit(num_lines(), ts, H)) {
     top = s * topline_ / ts / n;
     bot = s * ((long long)topline_ + H - 10) / ts / n;
   }
@@ -173,7 +172,7 @@ void DiffView::draw_overview() {
   fl_rectf(sx, ty, 10, th);
 
   fl_color(selection_color());
-  paint_marks(runs_, s, n, sx + 1, Y + 11);
+  paint_marks(model_.change_runs(), s, n, sx + 1, Y + 11);
 
   fl_color(textcolor_);
   fl_rect(sx, ty, 10, th);
@@ -192,15 +191,15 @@ void DiffView::draw_linenumbers() {
   long long base0 = (long long)Y + ts - fl_descent() - topline_;  // baseline of row 0
   long long k = base0 >= Y ? 0 : (Y - base0 + ts - 1) / ts;       // first baseline not above Y
   char num[32];
-  for (; k < num_lines_; k++) {
+  for (; k < num_lines(); k++) {
     long long base = base0 + k * ts;
     if (base >= Y + H - 10) break;
-    if (leftnum_[k]) {
-      snprintf(num, sizeof num, linefmt_, leftnum_[k]);
+    if (model_.left_number(k)) {
+      snprintf(num, sizeof num, linefmt_, model_.left_number(k));
       fl_draw(num, X, (int)base);
     }
-    if (rightnum_[k]) {
-      snprintf(num, sizeof num, linefmt_, rightnum_[k]);
+    if (model_.right_number(k)) {
+      snprintf(num, sizeof num, linefmt_, model_.right_number(k));
       fl_draw(num, rx, (int)base);
     }
   }

@@ -15,13 +15,13 @@ const double repeat_delay = 0.1;  // seconds between two repeats
 } // namespace
 
 int DiffView::page() const { return h() - 10; }
-int DiffView::limit() const { return num_lines_ * textsize_ - page(); }
-bool DiffView::scrollable() const { return num_lines_ * textsize_ > page(); }
+int DiffView::limit() const { return num_lines() * textsize_ - page(); }
+bool DiffView::scrollable() const { return num_lines() * textsize_ > page(); }
 int DiffView::text_width() const { return (w() - 10) / 2 - linenum_width_; }
 
 int DiffView::row_at(int my) const {
   int row = (my - y() + topline_) / textsize_;
-  return row >= num_lines_ ? num_lines_ - 1 : row;
+  return row >= num_lines() ? num_lines() - 1 : row;
 }
 
 void DiffView::scroll_to(long long t) {
@@ -106,7 +106,7 @@ int DiffView::follow_overview() {
   int track = h() - 32;
   if (track <= 0) return 1;
   long long dist = Fl::event_y() - y() - 11;
-  scroll_to(dist * num_lines_ * textsize_ / track - page() / 2);
+  scroll_to(dist * num_lines() * textsize_ / track - page() / 2);
   damage_content();
   return 1;
 }
@@ -145,18 +145,10 @@ int DiffView::release_event() {
   return Fl_Group::handle(FL_RELEASE);
 }
 
-// F5, 'w' and Ctrl+C work whether or not the rows fit; the scrolling keys,
-// 'n' and 'p' among them, only while they do not.
+// Ctrl+C works whether or not the rows fit; the scrolling keys, 'n' and
+// 'p' among them, only while they do not.
 int DiffView::key_event() {
   int key = Fl::event_key();
-  if (key == FL_F + 5) {
-    reload();
-    return 1;
-  }
-  if (key == 'w' && !Fl::event_state(FL_CTRL | FL_ALT | FL_META)) {
-    toggle_whitespace();
-    return 1;
-  }
   if (key == 'c' && Fl::event_state(FL_CTRL)) {
     copy_selection(1);
     return 1;
@@ -187,7 +179,7 @@ int DiffView::key_event() {
 int DiffView::change_key(bool next) {
   int third = topline_ / textsize_ + 2;
   int target = -1;
-  for (const std::pair<int, int> &run : runs_) {
+  for (const std::pair<int, int> &run : model_.change_runs()) {
     if (next && run.first > third) { target = run.first; break; }
     if (!next && run.first < third) target = run.first;
   }
@@ -223,7 +215,7 @@ void DiffView::repeat() {
 }
 
 const char *DiffView::selected_raw(int row) const {
-  return select_right_ ? lines_[row]->right_raw : lines_[row]->left_raw;
+  return select_right_ ? model_.line(row)->right_raw : model_.line(row)->left_raw;
 }
 
 // Bytes of the selected raw texts; 0 for an empty selection.  The range is
@@ -232,9 +224,9 @@ const char *DiffView::selected_raw(int row) const {
 size_t DiffView::selected_bytes() const {
   size_t n = 0;
   if (select_end_ < 0) return 0;
-  int last = select_end_ < num_lines_ ? select_end_ : num_lines_ - 1;
+  int last = select_end_ < num_lines() ? select_end_ : num_lines() - 1;
   for (int i = select_start_ > 0 ? select_start_ : 0; i <= last; i++)
-    if (const char *raw = selected_raw(i)) n += strlen(raw) + directory_;
+    if (const char *raw = selected_raw(i)) n += strlen(raw) + model_.directory();
   return n;
 }
 
@@ -264,13 +256,13 @@ char *DiffView::selection() {
   char *text = static_cast<char *>(calloc(n + 1, 1));
   if (!text) return 0;
   char *p = text;
-  int last = select_end_ < num_lines_ ? select_end_ : num_lines_ - 1;
+  int last = select_end_ < num_lines() ? select_end_ : num_lines() - 1;
   for (int i = select_start_ > 0 ? select_start_ : 0; i <= last; i++) {
     if (const char *raw = selected_raw(i)) {
       size_t len = strlen(raw);
       memcpy(p, raw, len);
       p += len;
-      if (directory_) *p++ = '\n';
+      if (model_.directory()) *p++ = '\n';
     }
   }
   return text;
@@ -306,7 +298,7 @@ void DiffView::resize(int X, int Y, int W, int H) {
   }
   lscroll_.scrollvalue(v, text, 0, max_width_);
   rscroll_.scrollvalue(v, text, 0, max_width_);
-  int total = num_lines_ * textsize_;
+  int total = num_lines() * textsize_;
   if (total <= H - 10) topline_ = 0;
   else if (topline_ + H - 10 > total) topline_ = total - (H - 10);
 }

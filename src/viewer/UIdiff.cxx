@@ -5,7 +5,6 @@
 
 #include "viewer/DiffView.h"
 #include "viewer/DiffWalk.h"
-#include "toolkit/alertcount.h"
 
 #include <string>
 
@@ -23,9 +22,9 @@ std::string side_of(const char *title, bool right) {
 
 UIdiff::UIdiff(const char *left, const char *right, const char *title, int x, int y, int w, int h)
   : UIdiff(left, right, side_of(title, false), side_of(title, true), x, y, w, h) {
-  // The caller's buffer does not outlive this call; the view may add a note.
-  copy_label((std::string(title) + view->title_note()).c_str());
-  show_title();
+  // The caller's buffer does not outlive this call; the load may add a note.
+  copy_label((std::string(title) + walk->note()).c_str());
+  walk->note_whitespace();
 }
 
 UIdiff::UIdiff(const char *left, const char *right, const std::string &ltitle,
@@ -33,13 +32,9 @@ UIdiff::UIdiff(const char *left, const char *right, const std::string &ltitle,
   : Fl_Overlay_Window(x, y, w, h), failed_(false), view(0), walk(0) {
   view = new DiffView(0, 0, w, h);
   view->callback(view_cb, this);
-  view->options_callback(options_cb, this);
   walk = new DiffWalk(this, view);
-  {
-    AlertCount alerts;
-    walk->start(left, right, ltitle, rtitle);
-    failed_ = alerts.count() > 0;  // an alert about the comparison: diff's own failures too
-  }
+  // Any alert about the comparison counts, diff's own failures too.
+  failed_ = !walk->start(left, right, ltitle, rtitle).alert.empty();
   end();
   resizable(view);
   if (Fl::event_dispatch() != dispatch) {
@@ -88,8 +83,8 @@ int UIdiff::dispatch(int event, Fl_Window *w) {
   return next_dispatch_ ? next_dispatch_(event, w) : Fl::handle_(event, w);
 }
 
-// Keys reach the view as shortcuts; Escape closes the window as the
-// toolkit's own fallback does; every key is used.
+// The walk's keys go to it, the others reach the view as shortcuts; Escape
+// closes the window as the toolkit's own fallback does; every key is used.
 int UIdiff::key() {
   if (Fl::event_key() == FL_Escape) do_callback();
   else if (!walk->key()) Fl_Overlay_Window::handle(FL_SHORTCUT);
@@ -106,17 +101,8 @@ void UIdiff::view_cb(Fl_Widget *, void *window) {
 // the server delivers elsewhere.
 int UIdiff::handle(int event) {
   if (event == FL_KEYBOARD) return key();
+  if (event == FL_SHORTCUT && walk->load_key()) return 1;
   return Fl_Overlay_Window::handle(event);
 }
 
 void UIdiff::draw_overlay() {}
-
-void UIdiff::show_title() {
-  std::string t = DiffWalk::noted(label() ? label() : "", view->ignoring_whitespace());
-  if (!label() || t != label()) copy_label(t.c_str());  // the window keeps its own copy
-}
-
-// The 'w' key changed what the view ignores: the title follows.
-void UIdiff::options_cb(Fl_Widget *, void *window) {
-  static_cast<UIdiff *>(window)->show_title();
-}

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // UIdiff: the diff window, one DiffView filling a double-buffered window.
 // It takes the keyboard focus when it opens and keeps every key delivered to
-// it: the view's keys (Space, Page Down, BackSpace, Page Up, Up, Down, Home,
-// End, n, p, w, F5, Ctrl+C, and Left and Right for its scrollbars) arrive at
-// the view as shortcuts, the walk's keys (Return, keypad Enter, Alt+Up,
-// Alt+Left) go to its walk, Escape closes the window, any other key goes
-// nowhere.
+// it: the walk's keys (Return, keypad Enter, Alt+Up, Alt+Left, F5, w) go to
+// its walk, which loads the views and shows what they say; the view's keys
+// (Space, Page Down, BackSpace, Page Up, Up, Down, Home, End, n, p, Ctrl+C,
+// and Left and Right for its scrollbars) arrive at the view as shortcuts;
+// Escape closes the window; any other key goes nowhere.
 #ifndef TREVALO_UIDIFF_H
 #define TREVALO_UIDIFF_H
 
@@ -22,8 +22,7 @@ class UIdiff : public Fl_Overlay_Window {
   static int dispatch(int event, Fl_Window *w);
   int key();
   static void view_cb(Fl_Widget *, void *window);
-  static void options_cb(Fl_Widget *, void *window);
-  bool failed_;  // the first load failed and said why
+  bool failed_;  // the first load said why it went wrong
 
 public:
   DiffView *view;  // the diff widget, owned by the window
@@ -34,14 +33,11 @@ public:
   UIdiff(const char *left, const char *right, const std::string &ltitle,
          const std::string &rtitle, int x, int y, int w, int h);
   virtual ~UIdiff();
-  // The comparison the window opened with could not be shown, and an alert
-  // said why (--compare then ends with status 2).
+  // The comparison the window opened with could not be shown whole, and an
+  // alert said why (--compare then ends with status 2).
   bool failed() const { return failed_; }
   int handle(int event) override;
   void draw_overlay() override;
-  // The title ends in " [ignoring whitespace]" exactly while the view
-  // ignores all whitespace.
-  void show_title();
 };
 
 #endif

@@ -90,14 +90,13 @@ void skip_space(const char *&s) {
   while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
 }
 
-bool scan_int(const char *&s, int *v) {
+// A number past the range of long long is taken as its end.
+bool scan_int(const char *&s, long long *v) {
   char *end;
   errno = 0;
-  long n = strtol(s, &end, 10);
+  long long n = strtoll(s, &end, 10);
   if (end == s) return false;
-  if (n > INT_MAX) n = INT_MAX;
-  if (n < INT_MIN) n = INT_MIN;
-  *v = (int)n;
+  *v = n;
   s = end;
   return true;
 }
@@ -109,7 +108,7 @@ bool scan_char(const char *&s, char c) {
 }
 
 // A range "start,count", or "start" alone, which is a range of one line.
-bool scan_range(const char *&s, int *start, int *count, bool *counted) {
+bool scan_range(const char *&s, long long *start, long long *count, bool *counted) {
   if (!scan_int(s, start)) return false;
   *counted = scan_char(s, ',');
   if (!*counted) *count = 1;
@@ -129,6 +128,12 @@ bool parse_header(const char *s, Hunk *h) {
   if (c1 && c2) return true;
   skip_space(s);
   return scan_char(s, '@') && scan_char(s, '@');
+}
+
+void Hunk::took(char c) {
+  if (c == '\\') return;
+  if (c != '+' && old_count > 0) old_count--;
+  if (c != '-' && new_count > 0) new_count--;
 }
 
 bool binary_notice(const char *s) {

@@ -44,8 +44,15 @@ private:
   void show_nuls();
 };
 
+// A hunk's ranges.  The counts are wide: a count past the range of int
+// still names every line of its hunk.
 struct Hunk {
-  int old_start, old_count, new_start, new_count;
+  long long old_start, old_count, new_start, new_count;
+  // Lines of the hunk are still to come.
+  bool open() const { return old_count > 0 || new_count > 0; }
+  // Counts a line of the hunk that begins with c off the sides it holds:
+  // '-' the old, '+' the new, '\\' neither (a marker), anything else both.
+  void took(char c);
 };
 
 // "@@ -%d,%d +%d,%d @@": with both counts the text after the fourth number

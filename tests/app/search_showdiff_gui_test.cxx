@@ -92,7 +92,7 @@ TEST_F(ShowDiffTest, CompareTitlesTheWindowWithThePaths) {
   showcompare(a.path() + "/new\nline", b.path() + "/new\nline");
   EXPECT_EQ(std::string(wDiff->label()),
             a.path() + "/new\\nline -vs- " + b.path() + "/new\\nline");
-  EXPECT_EQ(diffrows::rows(*wDiff->view), (std::vector<std::string>{".|.", "..|..", "f|f|*"}));
+  EXPECT_EQ(diffrows::rows(wDiff->view->rows()), (std::vector<std::string>{".|.", "..|..", "f|f|*"}));
   EXPECT_TRUE(hooks::alerts.empty());
 }
 
@@ -196,7 +196,7 @@ TEST_F(ShowDiffTest, AwkwardNamesOpenTheirOwnFiles) {
   showdiff(false);
   ASSERT_NE(wDiff, nullptr);
   EXPECT_STREQ(wDiff->label(), "PROG/p/new\\nline -vs- LIBR/q/new\\nline");
-  EXPECT_EQ(diffrows::rows(*wDiff->view), std::vector<std::string>{"1$|2$|*"});
+  EXPECT_EQ(diffrows::rows(wDiff->view->rows()), std::vector<std::string>{"1$|2$|*"});
 }
 
 TEST_F(ShowDiffTest, AGreyLineWithANewlineNamesItOnOneLine) {

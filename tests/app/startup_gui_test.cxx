@@ -28,7 +28,7 @@
 #include "toolkit/uihooks.h"
 
 #define main trevalo_main
-#include "main.cxx"
+#include "../../src/main.cxx"
 #undef main
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Test helpers for DiffView rows.
+// Test helpers for the rows of a comparison.
 #include "support/diffrows.h"
 
 namespace diffrows {
@@ -19,9 +19,9 @@ std::string row(const DiffLine *l) {
   return l->changed ? s + "|*" : s;
 }
 
-std::vector<std::string> rows(const DiffView &view) {
+std::vector<std::string> rows(const DiffModel &rows) {
   std::vector<std::string> out;
-  for (int i = 0; i < view.num_lines(); i++) out.push_back(row(view.line(i)));
+  for (int i = 0; i < rows.num_lines(); i++) out.push_back(row(rows.line(i)));
   return out;
 }
 

@@ -119,4 +119,12 @@ Cwd::~Cwd() {
   if (!old_.empty() && chdir(old_.c_str()) != 0) perror("chdir");
 }
 
+bool git_commit(const std::string &repo, const std::string &home) {
+  Env env;
+  env.set("HOME", home.c_str());
+  env.set("GIT_CONFIG_NOSYSTEM", "1");
+  return run({"git", "init", "-q"}, repo) == 0 && run({"git", "add", "-A"}, repo) == 0 &&
+         run({"git", "-c", "user.name=t", "-c", "user.email=t@e", "commit", "-qm", "c"}, repo) == 0;
+}
+
 } // namespace scratch

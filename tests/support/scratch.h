@@ -24,6 +24,11 @@ int run(const std::vector<std::string> &argv, const std::string &cwd = "");
 std::string output(const std::vector<std::string> &argv, const std::string &cwd = "",
                    int *status = nullptr);
 
+// Everything in the git repository repo committed, by an author of the
+// test's own, with none of the user's settings (HOME is home); the
+// repository is made first when there is none.  False when git failed.
+bool git_commit(const std::string &repo, const std::string &home);
+
 // The pieces of s between the separators (none after a last one).
 std::vector<std::string> split(const std::string &s, char sep);
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/DiffView.h"
+#include "support/viewprobe.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ template <class Paint> Shot shoot(int W, int H, Fl_Color ground, Paint paint) {
 
 // Draws v with exactly the given damage bits over a ground colour that the
 // widget never uses, so that unpainted areas show.
-Shot shoot(DiffView &v, uchar damage = FL_DAMAGE_ALL, Fl_Color ground = FL_RED) {
+Shot shoot(ViewProbe &v, uchar damage = FL_DAMAGE_ALL, Fl_Color ground = FL_RED) {
   return shoot(v.x() + v.w() + 2, v.y() + v.h() + 2, ground, [&] {
     v.clear_damage(damage);
     v.draw();
@@ -121,41 +121,36 @@ Shot shoot(DiffView &v, uchar damage = FL_DAMAGE_ALL, Fl_Color ground = FL_RED) 
 // The widget's areas: panes, middle strip and number columns.
 struct Geo {
   int x, y, w, h, pw, sx, rx, lnw, ts;
-  explicit Geo(const DiffView &v)
+  explicit Geo(const ViewProbe &v)
     : x(v.x()), y(v.y()), w(v.w()), h(v.h()), pw((v.w() - 10) / 2), sx(v.x() + (v.w() - 10) / 2),
       rx(v.x() + (v.w() + 10) / 2), lnw(v.linenum_width()), ts(v.textsize()) {}
   int text_x(bool right) const { return (right ? rx : x) + lnw; }
   int text_w() const { return pw - lnw; }
-  int row_top(const DiffView &v, int k) const {
+  int row_top(const ViewProbe &v, int k) const {
     int first = v.topline() / ts;
     return y + ts - v.topline() % ts + (k - first) * ts - ts;
   }
 };
 
-int char_width(const DiffView &v) {
+int char_width(const ViewProbe &v) {
   fl_font(v.textfont(), v.textsize());
   return (int)fl_width(' ');
 }
 
-struct Row {
-  const char *left, *right;
-  bool changed;
-};
+typedef ViewProbe::Row Row;
 
 // A measured view at (X, Y) of W x H holding rows.
-std::unique_ptr<DiffView> make_view(const std::vector<Row> &rows, int W = 301, int H = 130,
+std::unique_ptr<ViewProbe> make_view(const std::vector<Row> &rows, int W = 301, int H = 130,
                                     int X = 5, int Y = 7) {
-  std::unique_ptr<DiffView> v(new DiffView(X, Y, W, H));
-  for (const Row &r : rows) v->add_line(r.left, r.right, r.changed, -1);
-  v->measure();
+  std::unique_ptr<ViewProbe> v(new ViewProbe(X, Y, W, H));
+  v->show(rows);
   return v;
 }
 
 // n unchanged rows of the same short line.
-std::unique_ptr<DiffView> plain_view(int n, int W = 301, int H = 130) {
-  std::unique_ptr<DiffView> v(new DiffView(5, 7, W, H));
-  for (int i = 0; i < n; i++) v->add_line("| x\n", "| x\n", false, -1);
-  v->measure();
+std::unique_ptr<ViewProbe> plain_view(int n, int W = 301, int H = 130) {
+  std::unique_ptr<ViewProbe> v(new ViewProbe(5, 7, W, H));
+  v->show(std::vector<Row>(n, Row{"| x\n", "| x\n", false}));
   return v;
 }
 
@@ -167,7 +162,7 @@ protected:
 // ---- Backgrounds, strip and arrow boxes ----
 
 TEST_F(DiffViewDraw, EmptyViewShowsBackgroundsStripAndDimmedArrowsOnly) {
-  DiffView v(5, 7, 301, 130);
+  ViewProbe v(5, 7, 301, 130);
   Geo g(v);
   Shot s = shoot(v);
   Rgb white = rgb(FL_WHITE), light = rgb(FL_LIGHT1);
@@ -198,7 +193,7 @@ TEST_F(DiffViewDraw, ArrowBoxesShowPressAndInactiveLook) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("rows " + std::to_string(c.rows) + " drag " + std::to_string(c.drag));
-    std::unique_ptr<DiffView> v = plain_view(c.rows);
+    std::unique_ptr<ViewProbe> v = plain_view(c.rows);
     v->drag(c.drag);
     Geo g(*v);
     Shot s = shoot(*v);
@@ -231,7 +226,7 @@ TEST_F(DiffViewDraw, DamageBitsChooseWhatIsRepainted) {
     {FL_DAMAGE_SCROLL, true, false},
     {FL_DAMAGE_CHILD, false, true},
   };
-  std::unique_ptr<DiffView> v = plain_view(3);
+  std::unique_ptr<ViewProbe> v = plain_view(3);
   Geo g(*v);
   Rgb red = rgb(FL_RED);
   for (const Case &c : cases) {
@@ -278,7 +273,7 @@ TEST_F(DiffViewDraw, ThumbCoversTheVisiblePartOfTheTrack) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("rows " + std::to_string(c.rows) + " topline " + std::to_string(c.topline));
-    std::unique_ptr<DiffView> v = plain_view(c.rows, c.W, c.H);
+    std::unique_ptr<ViewProbe> v = plain_view(c.rows, c.W, c.H);
     v->topline(c.topline);
     Geo g(*v);
     long long S = c.H - 32, n = c.rows, top = 0, bottom = S;
@@ -346,10 +341,11 @@ void expect_marks(const Shot &s, const Geo &g, const std::vector<bool> &changed)
   }
 }
 
-std::unique_ptr<DiffView> marked_view(const std::vector<bool> &changed, int H = 130) {
-  std::unique_ptr<DiffView> v(new DiffView(5, 7, 301, H));
-  for (bool c : changed) v->add_line("x\n", c ? "y\n" : "x\n", c, -1);
-  v->measure();
+std::unique_ptr<ViewProbe> marked_view(const std::vector<bool> &changed, int H = 130) {
+  std::unique_ptr<ViewProbe> v(new ViewProbe(5, 7, 301, H));
+  std::vector<Row> rows;
+  for (bool c : changed) rows.push_back({"x\n", c ? "y\n" : "x\n", (bool)c});
+  v->show(rows);
   return v;
 }
 
@@ -362,7 +358,7 @@ TEST_F(DiffViewDraw, ChangeMarksShowEachRunOverTheThumb) {
   for (int i = 10; i < 20; i++) changed[i] = true;
   changed[30] = changed[32] = changed[48] = changed[50] = true;
   for (int i = 97; i < 100; i++) changed[i] = true;
-  std::unique_ptr<DiffView> v = marked_view(changed);
+  std::unique_ptr<ViewProbe> v = marked_view(changed);
   v->topline(1080);
   Geo g(*v);
   Shot s = shoot(*v);
@@ -395,7 +391,7 @@ TEST_F(DiffViewDraw, CrowdedChangeMarksMatchTheRunsOneByOne) {
       r = r * 1103515245u + 12345u;
       changed[i] = ((r >> 16) % 7) < 2;
     }
-    std::unique_ptr<DiffView> v = marked_view(changed, c.H);
+    std::unique_ptr<ViewProbe> v = marked_view(changed, c.H);
     Geo g(*v);
     expect_marks(shoot(*v), g, changed);
   }
@@ -420,7 +416,7 @@ TEST_F(DiffViewDraw, ChangedRowShowsBackgroundStretchAndContrastingText) {
   Fl_Color selections[] = {FL_YELLOW, FL_BLUE};
   for (Fl_Color sel : selections) {
     SCOPED_TRACE("selection colour " + std::to_string(sel));
-    std::unique_ptr<DiffView> v = make_view(pane_rows);
+    std::unique_ptr<ViewProbe> v = make_view(pane_rows);
     v->selection_color(sel);
     Geo g(*v);
     int cw = char_width(*v);
@@ -452,7 +448,7 @@ TEST_F(DiffViewDraw, ChangedRowShowsBackgroundStretchAndContrastingText) {
 // of the row below reach two pixels up into a row, so the area checked
 // across the texts stops short of that.)
 TEST_F(DiffViewDraw, MissingSideIsGreyAcrossTheTextArea) {
-  std::unique_ptr<DiffView> v = make_view(pane_rows);
+  std::unique_ptr<ViewProbe> v = make_view(pane_rows);
   Geo g(*v);
   Shot s = shoot(*v);
   Rgb grey = rgb(fl_color_average(FL_BLACK, FL_WHITE, 0.1f));
@@ -469,7 +465,7 @@ TEST_F(DiffViewDraw, MissingSideIsGreyAcrossTheTextArea) {
 // Scrolling sideways moves the text and the stretch, not the row
 // backgrounds or the numbers.
 TEST_F(DiffViewDraw, HorizontalScrollMovesTextAndStretchOnly) {
-  std::unique_ptr<DiffView> v = make_view(pane_rows);
+  std::unique_ptr<ViewProbe> v = make_view(pane_rows);
   Geo g(*v);
   int cw = char_width(*v);
   Shot before = shoot(*v);
@@ -496,7 +492,7 @@ TEST_F(DiffViewDraw, LongLineShowsTheColumnsUnderThePane) {
   std::string line(5000000, ' ');
   for (int c : {0, 1500, 1501, 1502, 1503}) line[c] = 'M';
   line += "\n";
-  std::unique_ptr<DiffView> v = make_view({{line.c_str(), line.c_str(), false}});
+  std::unique_ptr<ViewProbe> v = make_view({{line.c_str(), line.c_str(), false}});
   Geo g(*v);
   int cw = char_width(*v), top = g.row_top(*v, 0), tx = g.text_x(false);
   Rgb white = rgb(FL_WHITE), black = rgb(FL_BLACK);
@@ -533,7 +529,7 @@ TEST_F(DiffViewDraw, PartlyScrolledPaneShowsCutRowsAtBothEdges) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("topline " + std::to_string(c.topline));
-    std::unique_ptr<DiffView> v = make_view(rows);
+    std::unique_ptr<ViewProbe> v = make_view(rows);
     v->topline(c.topline);
     Geo g(*v);
     int xx = g.text_x(false) + 4 * char_width(*v);
@@ -560,10 +556,8 @@ TEST_F(DiffViewDraw, SelectionIsShownInItsPaneOrInBothInDirectoryMode) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<DiffView> v(new DiffView(5, 7, 301, 130));
-    v->directory(c.directory);
-    for (int i = 0; i < 5; i++) v->add_line("|| name\n", "|| name\n", false, -1);
-    v->measure();
+    std::unique_ptr<ViewProbe> v(new ViewProbe(5, 7, 301, 130));
+    v->show(std::vector<Row>(5, Row{"|| name\n", "|| name\n", false}), c.directory);
     v->selection_range(c.start, c.end, c.right);
     Geo g(*v);
     int cw = char_width(*v);
@@ -586,7 +580,7 @@ TEST_F(DiffViewDraw, SelectionIsShownInItsPaneOrInBothInDirectoryMode) {
 // A selected row without text on the selected side shows the missing-side
 // grey, not the selection.
 TEST_F(DiffViewDraw, SelectedRowWithoutThatSideStaysGrey) {
-  std::unique_ptr<DiffView> v = make_view(pane_rows);
+  std::unique_ptr<ViewProbe> v = make_view(pane_rows);
   v->selection_range(1, 3, true);
   Geo g(*v);
   int cw = char_width(*v);
@@ -607,7 +601,7 @@ TEST_F(DiffViewDraw, SelectedRowWithoutThatSideStaysGrey) {
 // What the number columns should hold: each side's numbers, drawn in the
 // text font at the baselines of the rows (row k's baseline is its bottom
 // edge less the descent), over the background, clipped like the widget.
-Shot expected_numbers(const DiffView &v, const std::vector<int> &left,
+Shot expected_numbers(const ViewProbe &v, const std::vector<int> &left,
                       const std::vector<int> &right) {
   Geo g(v);
   return shoot(g.x + g.w + 2, g.y + g.h + 2, FL_WHITE, [&] {
@@ -632,7 +626,7 @@ Shot expected_numbers(const DiffView &v, const std::vector<int> &left,
   });
 }
 
-void expect_number_columns(const DiffView &v, const Shot &s, const Shot &want) {
+void expect_number_columns(const ViewProbe &v, const Shot &s, const Shot &want) {
   Geo g(v);
   EXPECT_TRUE(s.same(want, g.x, g.y, g.x + g.lnw - 2, g.y + g.h - 10));
   EXPECT_TRUE(s.same(want, g.rx, g.y, g.rx + g.lnw - 2, g.y + g.h - 10));
@@ -642,7 +636,7 @@ void expect_number_columns(const DiffView &v, const Shot &s, const Shot &want) {
 }
 
 TEST_F(DiffViewDraw, LineNumbersSkipRowsWithoutThatSide) {
-  std::unique_ptr<DiffView> v = make_view({
+  std::unique_ptr<ViewProbe> v = make_view({
     {"a\n", "a\n", false},
     {"b\n", 0, true},
     {"c\n", "c\n", false},
@@ -667,7 +661,7 @@ TEST_F(DiffViewDraw, LineNumbersCountTheRowsAboveTheScreen) {
   }
   for (int topline : {1200, 1206, 1210, 1800 - 120}) {
     SCOPED_TRACE("topline " + std::to_string(topline));
-    std::unique_ptr<DiffView> v = make_view(rows);
+    std::unique_ptr<ViewProbe> v = make_view(rows);
     v->topline(topline);
     EXPECT_STREQ(v->linefmt(), "%3d ");
     Shot s = shoot(*v);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/DiffView.h"
+#include "support/viewprobe.h"
 #include "support/events.h"
 #include "support/selection.h"
 
@@ -27,7 +27,7 @@ const int X0 = 20, Y0 = 30, W0 = 400;
 const int LEFT = X0 + 60, MID = X0 + 200, RIGHT = X0 + 300;
 const char *const NOTHING = "<nothing copied>";
 
-typedef std::unique_ptr<DiffView> View;
+typedef std::unique_ptr<ViewProbe> View;
 
 struct Row {
   const char *left, *right;
@@ -36,9 +36,10 @@ struct Row {
 View build(int h, const std::vector<Row> &rows, int w = W0) {
   fl_open_display();  // measuring needs the font
   Fl_Group::current(0);
-  View v(new DiffView(X0, Y0, w, h));
-  for (const Row &r : rows) v->add_line(r.left, r.right, false, -1);
-  v->measure();
+  View v(new ViewProbe(X0, Y0, w, h));
+  std::vector<ViewProbe::Row> shown;
+  for (const Row &r : rows) shown.push_back({r.left, r.right, false});
+  v->show(shown);
   v->clear_damage();
   return v;
 }
@@ -59,7 +60,7 @@ View make(Kind kind, int top) {
   return v;
 }
 
-bool content_redrawn(DiffView *v) {
+bool content_redrawn(ViewProbe *v) {
   return (v->damage() & FL_DAMAGE_SCROLL) && !(v->damage() & FL_DAMAGE_ALL);
 }
 
@@ -332,13 +333,14 @@ View with_runs() {
   const std::pair<int, int> runs[] = {{3, 4}, {60, 64}, {100, 100}, {178, 179}, {195, 199}};
   fl_open_display();
   Fl_Group::current(0);
-  View v(new DiffView(X0, Y0, W0, 250));
+  View v(new ViewProbe(X0, Y0, W0, 250));
+  std::vector<ViewProbe::Row> rows;
   for (int i = 0; i < 200; i++) {
     bool changed = false;
     for (const auto &r : runs) changed = changed || (r.first <= i && i <= r.second);
-    v->add_line(changed ? "old\n" : "same\n", changed ? "new\n" : "same\n", changed, -1);
+    rows.push_back({changed ? "old\n" : "same\n", changed ? "new\n" : "same\n", changed});
   }
-  v->measure();
+  v->show(rows);
   v->clear_damage();
   return v;
 }
@@ -484,7 +486,7 @@ struct Ticks {
   std::vector<double> times;
 };
 
-Ticks watch_repeat(DiffView *v, Clock::time_point t0, size_t stop_after = 1000) {
+Ticks watch_repeat(ViewProbe *v, Clock::time_point t0, size_t stop_after = 1000) {
   Ticks seen;
   int last = v->topline();
   while (timer_pending(v) && seen.tops.size() < stop_after && since(t0) < 20) {
@@ -662,13 +664,9 @@ TEST(DiffViewSelection, DoubleClickCopiesTheRowAtOnceAndAgainOnRelease) {
 TEST(DiffViewSelection, DirectoryRowsCopyOneNameALine) {
   fl_open_display();
   Fl_Group::current(0);
-  View v(new DiffView(X0, Y0, W0, 250));
-  v->directory(true);
-  v->add_line("Ab", "Ab", false, -1);
-  v->add_line("onlyleft", nullptr, true, -1);
-  v->add_line("diff", "diff", true, -1);
-  v->add_line(nullptr, "onlyright", true, -1);
-  v->measure();
+  View v(new ViewProbe(X0, Y0, W0, 250));
+  v->show({{"Ab", "Ab", false}, {"onlyleft", nullptr, true}, {"diff", "diff", true},
+           {nullptr, "onlyright", true}}, true);
   struct Case {
     const char *name;
     bool right;
@@ -712,7 +710,7 @@ TEST(DiffViewPress, BelowTheLastRowOfAFullArray) {
     std::vector<Row> rows;
     for (const std::string &t : texts) rows.push_back(Row{t.c_str(), t.c_str()});
     View v = build(n * 12 + 60, rows);
-    ASSERT_EQ(v->lines_alloc(), n);
+    ASSERT_EQ(v->rows().lines_alloc(), n);
     for (bool right : {false, true}) {
       selection::put_primary(NOTHING);
       int mx = right ? RIGHT : LEFT;

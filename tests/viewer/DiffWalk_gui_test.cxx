@@ -62,10 +62,10 @@ protected:
     win.reset(new UIdiff(left.c_str(), right.c_str(), lt, rt, 0, 0, 640, 480));
   }
   DiffView *view() { return win->view; }
-  Rows rows() { return diffrows::rows(*view()); }
+  Rows rows() { return diffrows::rows(view()->rows()); }
   int row_of(const char *name) {
-    for (int i = 0; i < view()->num_lines(); i++) {
-      const DiffLine *l = view()->line(i);
+    for (int i = 0; i < view()->rows().num_lines(); i++) {
+      const DiffLine *l = view()->rows().line(i);
       const char *n = l->left_raw ? l->left_raw : l->right_raw;
       if (strcmp(n, name) == 0) return i;
     }
@@ -74,8 +74,23 @@ protected:
   void select(const char *name) {
     int r = row_of(name);
     ASSERT_GE(r, 0) << name;
-    view()->selection_range(r, r, false);
+    select_rows(r, r);
   }
+  // A selection without copying it, where the view stands.
+  void select_rows(int start, int end) {
+    DiffView::Place p = view()->place();
+    p.select_start = start;
+    p.select_end = end;
+    p.select_right = false;
+    view()->place(p);
+  }
+  void scroll(int top) {
+    DiffView::Place p = view()->place();
+    p.topline = top;
+    view()->place(p);
+  }
+  int topline() { return view()->place().topline; }
+  int selected() { return view()->place().select_start; }
   int press(int key, int state = 0) { return events::keyboard(win.get(), key, state); }
 };
 
@@ -86,23 +101,23 @@ TEST_F(Walk, KeysOpenAndGoBackWithThePositionKept) {
   for (const auto &k : keys) {
     open(a, b);
     EXPECT_STREQ(win->label(), "d1 -vs- d2");
-    view()->topline(240);
+    scroll(240);
     select("sub");
-    int sub = view()->select_start();
+    int sub = selected();
     EXPECT_EQ(press(k.open), 1);
     EXPECT_STREQ(win->label(), "d1/sub -vs- d2/sub");
     EXPECT_EQ(rows(), (Rows{".|.", "..|..", "x|x|*"}));
-    EXPECT_EQ(view()->topline(), 0);
+    EXPECT_EQ(topline(), 0);
     EXPECT_EQ(press(k.back, FL_ALT), 1);
     EXPECT_STREQ(win->label(), "d1 -vs- d2");
-    EXPECT_EQ(view()->topline(), 240);
-    EXPECT_EQ(view()->select_start(), sub);
-    EXPECT_EQ(view()->select_end(), sub);
+    EXPECT_EQ(topline(), 240);
+    EXPECT_EQ(selected(), sub);
+    EXPECT_EQ(view()->place().select_end, sub);
     EXPECT_EQ(rows()[sub], "sub|sub|*");
     // At the top the keys do nothing, Up and Left included.
     EXPECT_EQ(press(k.back, FL_ALT), 1);
     EXPECT_STREQ(win->label(), "d1 -vs- d2");
-    EXPECT_EQ(view()->topline(), 240);
+    EXPECT_EQ(topline(), 240);
     EXPECT_EQ(win->walk->depth(), 1u);
   }
   EXPECT_TRUE(hooks::alerts.empty());
@@ -117,7 +132,7 @@ TEST_F(Walk, DoubleClickOpensTheRow) {
   events::push(view(), 40, y, 1);
   events::mouse(view(), FL_RELEASE, 40, y, 1);
   EXPECT_STREQ(win->label(), "d1/f15 -vs- d2/f15");
-  EXPECT_FALSE(view()->directory());
+  EXPECT_FALSE(view()->rows().directory());
   EXPECT_EQ(rows(), (Rows{"same$|changed$|*"}));
   // A single click opens nothing.
   press(FL_Up, FL_ALT);
@@ -153,13 +168,13 @@ TEST_F(Walk, RowsThatOpenNothing) {
     press(FL_Enter);
   }
   int r = row_of("f10");
-  view()->selection_range(r, r + 1, false);  // more than one row
+  select_rows(r, r + 1);  // more than one row
   press(FL_Enter);
   EXPECT_EQ(win->walk->depth(), 1u);
   EXPECT_STREQ(win->label(), "d1 -vs- d2");
   select("f15");
   press(FL_Enter);
-  view()->selection_range(0, 0, false);
+  select_rows(0, 0);
   press(FL_Enter);  // a file view opens nothing
   EXPECT_EQ(win->walk->depth(), 2u);
 }
@@ -169,7 +184,7 @@ TEST_F(Walk, NamesWithControlCharactersOpenAsThemselves) {
   select("new\nline");
   press(FL_Enter);
   EXPECT_STREQ(win->label(), "d1/new\\nline -vs- d2/new\\nline");
-  EXPECT_EQ(win->walk->current().path[0], a + "/new\nline");
+  EXPECT_EQ(win->walk->current().what.left.text, a + "/new\nline");
   EXPECT_EQ(rows(), (Rows{".|.", "..|.."}));
 }
 
@@ -177,19 +192,19 @@ TEST_F(Walk, NamesWithControlCharactersOpenAsThemselves) {
 // the view it was opened from stays where it was.
 TEST_F(Walk, AnEntryThatVanishedKeepsTheParent) {
   open(a, b);
-  view()->topline(120);
+  scroll(120);
   select("sub");
-  int sub = view()->select_start();
+  int sub = selected();
   scratch::remove_tree(a + "/sub");
   scratch::remove_tree(b + "/sub");
   press(FL_Enter);
   ASSERT_EQ(hooks::alerts.size(), 1u);
   EXPECT_EQ(hooks::alerts[0], "Unable to open \"" + a + "/sub\":\n\nNo such file or directory");
   EXPECT_STREQ(win->label(), "d1 -vs- d2");
-  EXPECT_TRUE(view()->directory());
-  EXPECT_EQ(view()->topline(), 120);
+  EXPECT_TRUE(view()->rows().directory());
+  EXPECT_EQ(topline(), 120);
   EXPECT_EQ(row_of("sub"), sub);
-  EXPECT_EQ(view()->select_start(), sub);
+  EXPECT_EQ(selected(), sub);
   // A file that cannot be read since: the same, named by its side.
   hooks::alerts.clear();
   select("f15");
@@ -201,7 +216,7 @@ TEST_F(Walk, AnEntryThatVanishedKeepsTheParent) {
   // A FIFO made since: never waited on, and the view comes back as it was.
   hooks::alerts.clear();
   ASSERT_EQ(mkfifo((a + "/pipe").c_str(), 0600), 0);
-  view()->topline(120);
+  scroll(120);
   select("f16");
   remove((a + "/f16").c_str());
   ASSERT_EQ(rename((a + "/pipe").c_str(), (a + "/f16").c_str()), 0);
@@ -210,8 +225,8 @@ TEST_F(Walk, AnEntryThatVanishedKeepsTheParent) {
                                                     "/f16\":\n\nNot a regular file"});
   EXPECT_EQ(win->walk->depth(), 1u);
   EXPECT_STREQ(win->label(), "d1 -vs- d2");
-  EXPECT_EQ(view()->topline(), 120);
-  EXPECT_EQ(rows()[view()->select_start()], "f16|f16|*");
+  EXPECT_EQ(topline(), 120);
+  EXPECT_EQ(rows()[selected()], "f16|f16|*");
 }
 
 // F5 loads the view on screen again, at its level of the walk.
@@ -240,7 +255,8 @@ TEST_F(Walk, AVersionControlViewOpensEntriesAgainstTheSameRevision) {
   select("sub");
   press(FL_Enter);
   EXPECT_STREQ(win->label(), "repo/sub -vs- :/sub");
-  EXPECT_EQ(win->walk->current().path[1], ":");
+  EXPECT_EQ(win->walk->current().what.right.kind, Operand::REVISION);
+  EXPECT_EQ(win->walk->current().what.right.text, "");
   EXPECT_EQ(rows(), (Rows{".|.", "..|..", "f|f|*"}));
   select("f");
   press(FL_Enter);
@@ -253,7 +269,7 @@ TEST_F(Walk, AVersionControlViewOpensEntriesAgainstTheSameRevision) {
   press(FL_Up, FL_ALT);
   press(FL_Up, FL_ALT);
   select("top");
-  EXPECT_EQ(rows()[view()->select_start()], "top|~|*");
+  EXPECT_EQ(rows()[selected()], "top|~|*");
   press(FL_Enter);
   EXPECT_TRUE(hooks::alerts.empty());
   EXPECT_STREQ(win->label(), "repo/top -vs- :/top");
@@ -263,7 +279,7 @@ TEST_F(Walk, AVersionControlViewOpensEntriesAgainstTheSameRevision) {
   scratch::remove_tree(repo + "/sub");
   press(FL_Up, FL_ALT);
   select("sub");
-  EXPECT_EQ(rows()[view()->select_start()], "sub|~|*");
+  EXPECT_EQ(rows()[selected()], "sub|~|*");
   press(FL_Enter);
   EXPECT_STREQ(win->label(), "repo/sub -vs- :/sub");
   EXPECT_EQ(rows(), (Rows{"f|~|*"}));

@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -21,6 +22,7 @@
 #include "viewer/UIdiff.h"
 #include "support/events.h"
 #include "support/hooks.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -210,7 +212,7 @@ TEST_F(UIdiffTest, KeysTypedOverTheWindowAreItsOwn) {
     SCOPED_TRACE(XKeysymToString(c.sym));
     if (c.focus_elsewhere) Fl::focus(&other.button);
     press_key(d.get(), c.sym);
-    EXPECT_EQ(d->view->topline(), c.top);
+    EXPECT_EQ(d->view->place().topline, c.top);
     EXPECT_EQ(other.presses, 0);
     EXPECT_EQ(other.keys, 0);
   }
@@ -218,7 +220,7 @@ TEST_F(UIdiffTest, KeysTypedOverTheWindowAreItsOwn) {
   // the widget that had it.
   press_key(&other, XK_space);
   EXPECT_EQ(other.presses, 1);
-  EXPECT_EQ(d->view->topline(), 0);
+  EXPECT_EQ(d->view->place().topline, 0);
   Fl::focus(d.get());
   press_key(d.get(), XK_Escape);
   EXPECT_FALSE(d->shown());
@@ -230,7 +232,24 @@ TEST_F(UIdiffTest, WindowOpensWhenTheLoadFails) {
   Fl::check();
   EXPECT_TRUE(d->shown());
   ASSERT_NE(d->view, nullptr);
-  EXPECT_EQ(d->view->num_lines(), 0);
+  EXPECT_EQ(d->view->rows().num_lines(), 0);
+}
+
+// A load that adds to the title (git's mode change) has it at the end of
+// the window's title, and the window did not fail.
+TEST_F(UIdiffTest, TitleEndsInTheModeChange) {
+  std::string repo = dir_ + "/repo", file = repo + "/keep";
+  scratch::make_dir(repo);
+  scratch::write(file, "keep\n");
+  ASSERT_TRUE(scratch::git_commit(repo, dir_));
+  scratch::Env env;
+  env.set("HOME", dir_.c_str());  // git's settings, the user's none
+  ASSERT_EQ(chmod(file.c_str(), 0755), 0);
+  UIdiff win(file.c_str(), ":", "keep -vs- :", 0, 0, 640, 480);
+  EXPECT_STREQ(win.label(), "keep -vs- : (mode 100644 -> 100755)");
+  EXPECT_FALSE(win.failed());
+  win.hide();
+  scratch::remove_tree(repo);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The viewer with diff's options: the table of pairs loaded with each set
-// against real diff, rows that differ only in what is ignored shown as
-// unchanged with their own texts, the directory view's marks, and the 'w'
-// key in the diff window with its title.
+// The 'w' key in the diff window: all whitespace ignored or no longer,
+// beside the run's options, the view loaded again with its top line kept,
+// and the title that says so.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
@@ -12,12 +11,12 @@
 #include <vector>
 
 #include "search/diffoptions.h"
-#include "support/blankpairs.h"
 #include "support/diffrows.h"
 #include "support/events.h"
 #include "support/hooks.h"
 #include "support/scratch.h"
 #include "viewer/DiffView.h"
+#include "viewer/DiffWalk.h"
 #include "viewer/UIdiff.h"
 
 using Rows = std::vector<std::string>;
@@ -49,8 +48,8 @@ protected:
 // its own text.
 std::string side_text(const DiffView &v, bool right) {
   std::string s;
-  for (int i = 0; i < v.num_lines(); i++) {
-    const char *t = right ? v.line(i)->right_raw : v.line(i)->left_raw;
+  for (int i = 0; i < v.rows().num_lines(); i++) {
+    const char *t = right ? v.rows().line(i)->right_raw : v.rows().line(i)->left_raw;
     if (t) s += t;
   }
   return s;
@@ -58,79 +57,13 @@ std::string side_text(const DiffView &v, bool right) {
 
 int changed_rows(const DiffView &v) {
   int n = 0;
-  for (int i = 0; i < v.num_lines(); i++) n += v.line(i)->changed;
+  for (int i = 0; i < v.rows().num_lines(); i++) n += v.rows().line(i)->changed;
   return n;
 }
 
-TEST_F(ViewOptions, EveryPairShowsItsOwnTextsAndChangesOnlyWhereDiffSeesThem) {
-  const auto &sets = blankpairs::option_sets();
-  for (const blankpairs::Pair &p : blankpairs::pairs()) {
-    std::string l = put("l", p.left), r = put("r", p.right);
-    for (size_t k = 0; k < sets.size(); k++) {
-      SCOPED_TRACE(std::string(p.name) + " " + ::testing::PrintToString(sets[k]));
-      DiffView v(0, 0, 640, 480);
-      v.diff_options(sets[k]);
-      ASSERT_EQ(v.load(l.c_str(), r.c_str()), 1);
-      EXPECT_EQ(side_text(v, false), p.left);
-      EXPECT_EQ(side_text(v, true), p.right);
-      if (p.same[k] == 'S') {
-        EXPECT_EQ(changed_rows(v), 0) << ::testing::PrintToString(diffrows::rows(v));
-      } else {
-        EXPECT_GT(changed_rows(v), 0);
-      }
-    }
-  }
-  EXPECT_TRUE(hooks::alerts.empty()) << hooks::alerts[0];
-}
+int top(const DiffView *v) { return v->place().topline; }
 
-struct RowsCase {
-  const char *name;
-  std::vector<std::string> options;
-  std::string left, right;
-  Rows rows;
-};
-
-TEST_F(ViewOptions, RowsThatDifferOnlyInWhatIsIgnored) {
-  const RowsCase cases[] = {
-    {"blanks ignored beside a real change", {"--ignore-all-space"}, "a b\nc\nd\n",
-     "a  b\nX\nd\n", {"a b$|a  b$", "c$|X$|*", "d$|d$"}},
-    {"a blank line that only the left has", {"--ignore-blank-lines"}, "x\n\ny\n", "x\ny\n",
-     {"x$|x$", "$|~", "y$|y$"}},
-    {"blank lines on both sides, unequal", {"--ignore-blank-lines"}, "x\n\n\ny\nz\n",
-     "x\n\ny\n\nz\n", {"x$|x$", "$|$", "$|~", "y$|y$", "~|$", "z$|z$"}},
-    {"CR-LF against LF", {"--strip-trailing-cr"}, "a\r\nb\r\n", "a\nb\n",
-     {"a\r$|a$", "b\r$|b$"}},
-    {"a change after ignored lines keeps its place", {"--ignore-space-change"},
-     "1 \n2 \n3 \n4 \n5 \n6 \nseven\n", "1\n2\n3\n4\n5\n6\nSEVEN\n",
-     {"1 $|1$", "2 $|2$", "3 $|3$", "4 $|4$", "5 $|5$", "6 $|6$", "seven$|SEVEN$|*"}},
-    {"no final newline on one side", {"--ignore-all-space"}, "x\ny", "x\ny\n",
-     {"x$|x$", "y|y$"}},
-    {"options combined", {"--ignore-all-space", "--ignore-blank-lines"}, "a b\n\nc\n", "ab\nc\n",
-     {"a b$|ab$", "$|~", "c$|c$"}},
-  };
-  for (const RowsCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string l = put("l", c.left), r = put("r", c.right);
-    DiffView v(0, 0, 640, 480);
-    v.diff_options(c.options);
-    ASSERT_EQ(v.load(l.c_str(), r.c_str()), 1);
-    EXPECT_EQ(diffrows::rows(v), c.rows);
-  }
-}
-
-TEST_F(ViewOptions, AMissingLeftHandFileIsToldByDiffAsWithoutOptions) {
-  std::string l = dir + "/none", r = put("r", "a\nb\n");
-  DiffView v(0, 0, 640, 480);
-  v.diff_options({"--ignore-all-space"});
-  EXPECT_EQ(v.load(l.c_str(), r.c_str()), 1);
-  EXPECT_EQ(diffrows::rows(v), (Rows{"a$|a$", "b$|b$"}));
-  ASSERT_EQ(hooks::alerts.size(), 1u);
-  EXPECT_EQ(hooks::alerts[0].rfind("Diff command failed!\n\ndiff -u --ignore-all-space -- ", 0), 0u)
-    << hooks::alerts[0];
-  hooks::alerts.clear();
-}
-
-TEST_F(ViewOptions, TheDirectoryViewMarksWhatDiffStillSees) {
+TEST_F(ViewOptions, TheWKeyInADirectoryView) {
   scratch::make_dir(dir + "/a");
   scratch::make_dir(dir + "/b");
   put("a/blanks", "a b\n");
@@ -138,27 +71,16 @@ TEST_F(ViewOptions, TheDirectoryViewMarksWhatDiffStillSees) {
   put("a/text", "x\n");
   put("b/text", "y\n");
   std::string a = dir + "/a", b = dir + "/b";
-  for (bool ignoring : {false, true}) {
-    SCOPED_TRACE(ignoring);
-    DiffView v(0, 0, 640, 480);
-    if (ignoring) v.diff_options({"--ignore-space-change"});
-    ASSERT_EQ(v.load(a.c_str(), b.c_str()), 1);
-    int blanks = v.find_row("blanks"), text = v.find_row("text");
-    ASSERT_GE(blanks, 0);
-    ASSERT_GE(text, 0);
-    EXPECT_EQ(v.line(blanks)->changed, !ignoring);
-    EXPECT_TRUE(v.line(text)->changed);
-  }
   // The w key in a window showing the two directories.
   UIdiff win(a.c_str(), b.c_str(), "A -vs- B", 0, 0, 640, 480);
-  int blanks = win.view->find_row("blanks");
+  int blanks = win.view->rows().find_row("blanks");
   ASSERT_GE(blanks, 0);
-  EXPECT_TRUE(win.view->line(blanks)->changed);
-  events::key(win.view, 'w');
+  EXPECT_TRUE(win.view->rows().line(blanks)->changed);
+  events::keyboard(&win, 'w');
   EXPECT_STREQ(win.label(), "A -vs- B [ignoring whitespace]");
-  ASSERT_TRUE(win.view->directory());
-  EXPECT_FALSE(win.view->line(win.view->find_row("blanks"))->changed);
-  EXPECT_TRUE(win.view->line(win.view->find_row("text"))->changed);
+  ASSERT_TRUE(win.view->rows().directory());
+  EXPECT_FALSE(win.view->rows().line(win.view->rows().find_row("blanks"))->changed);
+  EXPECT_TRUE(win.view->rows().line(win.view->rows().find_row("text"))->changed);
 }
 
 // A pair whose every line differs in blanks, long enough to scroll.
@@ -174,19 +96,21 @@ TEST_F(ViewOptions, TheWKeyTogglesIgnoringAllWhitespace) {
   DiffView *v = win.view;
   EXPECT_STREQ(win.label(), "A -vs- B");
   EXPECT_EQ(changed_rows(*v), 100);
-  v->topline(v->textsize() * 40);
-  EXPECT_EQ(events::key(v, 'w'), 1);
+  DiffView::Place at;
+  at.topline = v->textsize() * 40;
+  v->place(at);
+  EXPECT_EQ(events::keyboard(&win, 'w'), 1);
   EXPECT_STREQ(win.label(), "A -vs- B [ignoring whitespace]");
-  EXPECT_EQ(v->num_lines(), 100);
+  EXPECT_EQ(v->rows().num_lines(), 100);
   EXPECT_EQ(changed_rows(*v), 0);
-  EXPECT_EQ(v->topline(), v->textsize() * 40) << "the top line is kept";
+  EXPECT_EQ(top(v), v->textsize() * 40) << "the top line is kept";
   EXPECT_EQ(side_text(*v, false), lines(100, " "));
   EXPECT_EQ(side_text(*v, true), lines(100, "\t "));
-  EXPECT_EQ(v->diff_options(), std::vector<std::string>{"--ignore-all-space"});
-  EXPECT_EQ(events::key(v, 'w'), 1);
+  EXPECT_EQ(win.walk->diff_options(), std::vector<std::string>{"--ignore-all-space"});
+  EXPECT_EQ(events::keyboard(&win, 'w'), 1);
   EXPECT_STREQ(win.label(), "A -vs- B");
   EXPECT_EQ(changed_rows(*v), 100);
-  EXPECT_EQ(v->topline(), v->textsize() * 40);
+  EXPECT_EQ(top(v), v->textsize() * 40);
   EXPECT_TRUE(hooks::alerts.empty());
 }
 
@@ -197,8 +121,8 @@ TEST_F(ViewOptions, TheWKeyAddsToTheRunsOptionsAndTakesAway) {
     UIdiff win(l.c_str(), r.c_str(), "T", 0, 0, 640, 480);
     EXPECT_STREQ(win.label(), "T");
     EXPECT_EQ(changed_rows(*win.view), 2) << "a hunk not all blank shows its blank line";
-    events::key(win.view, 'w');
-    EXPECT_EQ(win.view->diff_options(),
+    events::keyboard(&win, 'w');
+    EXPECT_EQ(win.walk->diff_options(),
               (std::vector<std::string>{"--ignore-blank-lines", "--ignore-all-space"}));
     EXPECT_STREQ(win.label(), "T [ignoring whitespace]");
     EXPECT_EQ(changed_rows(*win.view), 0);
@@ -206,9 +130,9 @@ TEST_F(ViewOptions, TheWKeyAddsToTheRunsOptionsAndTakesAway) {
   set_run_diff_options({"--ignore-all-space"});
   UIdiff win(l.c_str(), r.c_str(), "T", 0, 0, 640, 480);
   EXPECT_STREQ(win.label(), "T [ignoring whitespace]");
-  events::key(win.view, 'w');
+  events::keyboard(&win, 'w');
   EXPECT_STREQ(win.label(), "T");
-  EXPECT_TRUE(win.view->diff_options().empty());
+  EXPECT_TRUE(win.walk->diff_options().empty());
   EXPECT_GT(changed_rows(*win.view), 0);
 }
 

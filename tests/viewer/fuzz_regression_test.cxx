@@ -3,12 +3,12 @@
 // failures in the AddressSanitizer build, where LeakSanitizer runs at exit.
 #include <gtest/gtest.h>
 
-#include "viewer/DiffView.h"
+#include "viewer/diffmodel.h"
 
 // add_line given a side that the row already has replaces that side; the
 // old copy used to be dropped without being released.
 TEST(FuzzRegression, SideGivenAgainReplacesTheOldCopy) {
-  DiffView v(0, 0, 640, 480);
+  DiffModel v;
   v.add_line("abcdefg", 0, true, -1);
   v.add_line(0, "abXdefg", true, 0);
   v.add_line("abcdefZ", 0, true, 0);
@@ -24,7 +24,7 @@ TEST(FuzzRegression, SideGivenAgainReplacesTheOldCopy) {
 // An unchanged row keeps one copy for both sides; replacing one side must
 // leave the other intact, and replacing both releases the shared copy.
 TEST(FuzzRegression, SharedRowSidesReplacedOneByOne) {
-  DiffView v(0, 0, 640, 480);
+  DiffModel v;
   v.add_line("same\tline\n", "same\tline\n", false, -1);
   v.add_line("left\n", 0, true, 0);
   EXPECT_STREQ(v.line(0)->left_raw, "left\n");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The loader's readers driven from memory: the unified-diff reader with its
-// hunk headers, pairing, catch-up and tail, and the directory readers.  No
-// display and no child process needed.
+// The unified readers driven from memory: hunk headers, pairing, catch-up
+// and tail, reading ahead of a silent diff, the binary notice.  No toolkit,
+// no display and no child process needed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "viewer/DiffView.h"
+#include "viewer/diffmodel.h"
+#include "viewer/unified.h"
+#include "viewer/unifiedrows.h"
 #include "support/diffrows.h"
 #include "support/scratch.h"
 
@@ -24,11 +26,11 @@ using Rows = std::vector<std::string>;
 
 namespace {
 
-Rows unified(const std::string &diff, const std::string &right, DiffView *view = nullptr) {
-  DiffView own(0, 0, 600, 400);
-  DiffView &v = view ? *view : own;
+Rows unified(const std::string &diff, const std::string &right, DiffModel *model = nullptr) {
+  DiffModel own;
+  DiffModel &v = model ? *model : own;
   FILE *d = diffrows::memory(diff), *r = diffrows::memory(right);
-  v.read_unified(d, r);
+  unified::read_rows(d, r, &v);
   fclose(d);
   fclose(r);
   return diffrows::rows(v);
@@ -83,6 +85,11 @@ const UnifiedCase kUnified[] = {
   {"marker after a context line: both sides end without a newline",
    "@@ -1,2 +1,2 @@\n-x\n+y\n z\n\\ No newline at end of file\n", "y\nz",
    {"x$|y$|*", "z|z"}},
+  {"marker after an added last line alone: the row before keeps its newline",
+   "@@ -1 +1,2 @@\n a\n+b\n\\ No newline at end of file\n", "a\nb", {"a$|a$", "~|b|*"}},
+  {"marker after an added line past its pairs: the paired row keeps its newline",
+   "@@ -1,2 +1,3 @@\n a\n-x\n+y\n+b\n\\ No newline at end of file\n", "a\ny\nb",
+   {"a$|a$", "x$|y$|*", "~|b|*"}},
   {"the diff stream ends inside a hunk: the tail follows",
    "@@ -1,5 +1,5 @@\n a\n-b\n", "a\nc\nd\n", {"a$|a$", "b$|~|*", "c$|c$", "d$|d$"}},
   {"counts past the range of int and below zero",
@@ -111,9 +118,9 @@ Rows unified_late(const std::string &diff, const std::string &right) {
     }
     close(fds[1]);
   });
-  DiffView v(0, 0, 600, 400);
+  DiffModel v;
   FILE *d = fdopen(fds[0], "r"), *r = diffrows::memory(right);
-  v.read_unified(d, r);
+  unified::read_rows(d, r, &v);
   fclose(d);
   fclose(r);
   writer.join();
@@ -177,9 +184,9 @@ TEST(ReadUnified, BinaryNotice) {
     {"another ending", "Binary files a and b differ here\n", "a\n", true, {"a$|a$"}},
   };
   for (const Case &c : cases) {
-    DiffView v(0, 0, 600, 400);
+    DiffModel v;
     FILE *d = diffrows::memory(c.diff), *r = diffrows::memory(c.right);
-    EXPECT_EQ(v.read_unified(d, r), c.text) << c.name;
+    EXPECT_EQ(unified::read_rows(d, r, &v), c.text) << c.name;
     fclose(d);
     fclose(r);
     EXPECT_EQ(diffrows::rows(v), c.rows) << c.name;
@@ -223,11 +230,11 @@ bool notice_when_waited_for(const std::string &path, long *grown) {
     if (write(fds[1], notice, sizeof notice - 1) < 0) {}
     close(fds[1]);
   });
-  DiffView v(0, 0, 600, 400);
+  DiffModel v;
   FILE *d = fdopen(fds[0], "r"), *r = fopen(path.c_str(), "re");
   std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
   long before = status_kb("VmRSS");
-  bool text = v.read_unified(d, r);
+  bool text = unified::read_rows(d, r, &v);
   *grown = status_kb("VmHWM") - before;
   fclose(d);
   fclose(r);
@@ -272,7 +279,7 @@ TEST(ReadUnified, NulBytesInALine) {
 }
 
 TEST(ReadUnified, TabsAreExpandedInTheTextOnly) {
-  DiffView v(0, 0, 600, 400);
+  DiffModel v;
   unified("@@ -1,1 +1,1 @@\n-\ta\n+\tb\n", "\tb\n", &v);
   ASSERT_EQ(v.num_lines(), 1);
   EXPECT_STREQ(v.line(0)->left_raw, "\ta\n");
@@ -282,79 +289,34 @@ TEST(ReadUnified, TabsAreExpandedInTheTextOnly) {
   EXPECT_EQ(v.max_width(), 9);
 }
 
-// --- directory mode ----------------------------------------------------------
-
-Rows directory(const char *path, const std::string &listing, const std::string &diff) {
-  DiffView v(0, 0, 600, 400);
-  v.directory(true);
-  FILE *l = diffrows::memory(listing), *d = diffrows::memory(diff);
-  v.read_listing(l);
-  v.read_dirdiff(d, path);
-  fclose(l);
-  fclose(d);
-  return diffrows::rows(v);
-}
-
-struct DirCase {
-  const char *name, *path, *listing, *diff;
-  Rows rows;
-};
-
-const DirCase kDir[] = {
-  {"listing only", "a", ".\n..\nf\n", "", {".|.", "..|..", "f|f"}},
-  {"a last name without a newline", "a", ".\nf", "", {".|.", "f|f"}},
-  {"only on the left, inserted in name order", "a", ".\n..\nb\nd\n",
-   "Only in a: c\nOnly in a: a\nOnly in a: z\n",
-   {".|.", "..|..", "a|~|*", "b|b", "c|~|*", "d|d", "z|~|*"}},
-  {"only on the right loses its left side", "a", ".\nr\ns\n", "Only in b: r\n",
-   {".|.", "~|r|*", "s|s"}},
-  {"differing files, common subdirectories", "a", "f\ng\nsub\n",
-   "Files a/g and b/g differ\nCommon subdirectories: a/sub and b/sub\n",
-   {"f|f", "g|g|*", "sub|sub"}},
-  {"the left directory as given, trailing slash and all", "a/", "x\n",
-   "Only in a/: w\nOnly in b/: x\n", {"w|~|*", "~|x|*"}},
-  {"a directory holding \" and \"", "/t/rock and roll", "f\ng\n",
-   "Files /t/rock and roll/g and /t/b/g differ\n", {"f|f", "g|g|*"}},
-  {"a name holding \" and \"", "a", "x and y\ny\n", "Files a/x and y and b/x and y differ\n",
-   {"x and y|x and y|*", "y|y"}},
-  {"directories holding \": \"", "a: b", "f\ng\n",
-   "Only in a: b: e\nOnly in c: d: g\n", {"e|~|*", "f|f", "~|g|*"}},
-  {"lines of no known shape change nothing", "a", "f\n",
-   "File a/f is a regular file while file b/f is a directory\ndiff: a/x: Permission denied\n"
-   "Files a/nothere and b/nothere differ\nOnly in b: nothere\n",
-   {"f|f"}},
-  {"cvs: Index lines and unknown files", "wc", ".\nCVS\nf.txt\nnew\n",
-   "Index: wc/f.txt\n===\n--- wc/f.txt\n+++ wc/f.txt\n@@ -1 +1 @@\n-a\n+b\n? wc/new\n",
-   {".|.", "CVS|CVS", "f.txt|f.txt|*", "~|new|*"}},
-  {"svn status", "wc", ".\naddd\nf.txt\nkeep\nunk\n",
-   "A       wc/addd\nM       wc/f.txt\n?       wc/unk\n",
-   {".|.", "~|addd|*", "f.txt|f.txt|*", "keep|keep", "~|unk|*"}},
-  {"svn status of the current directory: paths without a '/'", ".", "addd\nf.txt\nunk\n",
-   "A       addd\nM       f.txt\n?       unk\n", {"~|addd|*", "f.txt|f.txt|*", "~|unk|*"}},
-  {"a status path after exactly seven columns", "wc", "f\ng\n", "M      wc/f\n?      g\n",
-   {"f|f|*", "~|g|*"}},
-};
-
-TEST(ReadDirectory, Table) {
-  for (const DirCase &c : kDir) EXPECT_EQ(directory(c.path, c.listing, c.diff), c.rows) << c.name;
-}
-
-TEST(ReadDirectory, ChangedRowsAreMarkedOverTheirLongerName) {
-  DiffView v(0, 0, 600, 400);
-  v.directory(true);
-  FILE *l = diffrows::memory("\tt\nlonger\n"), *d = diffrows::memory(
-      "Only in b: \tt\nFiles a/longer and b/longer differ\nOnly in a: aaaaaaaaaaaa\n");
-  v.read_listing(l);
-  v.read_dirdiff(d, "a");
-  fclose(l);
-  fclose(d);
-  // The tab sorts before "a", so the new entry goes between the two rows.
-  EXPECT_EQ(diffrows::rows(v), (Rows{"~|\tt|*", "aaaaaaaaaaaa|~|*", "longer|longer|*"}));
-  EXPECT_STREQ(v.line(0)->right_text, "        t");
-  EXPECT_EQ(v.line(0)->change_end, 9);  // its right text, the left one gone
-  EXPECT_EQ(v.line(1)->change_end, 12);
-  EXPECT_EQ(v.line(2)->change_end, 6);
-  EXPECT_EQ(v.max_width(), 12);
+// Hunk headers as scanf would read them, with counts of any size: a count
+// cut to the range of int would end a hunk of more lines early and drop
+// the rows of the lines after its end.
+TEST(HunkHeader, Table) {
+  struct Case {
+    const char *text;
+    bool hunk;
+    long long old_start, old_count, new_start, new_count;
+  } cases[] = {
+    {"@@ -1,2 +3,4 @@\n", true, 1, 2, 3, 4},
+    {"@@ -5 +6 @@\n", true, 5, 1, 6, 1},
+    {"@@ -0,0 +1 @@\n", true, 0, 0, 1, 1},
+    {"@@-1,2+3,4@@\n", true, 1, 2, 3, 4},
+    {"@@ -1,2147483648 +1,2147483649 @@\n", true, 1, 2147483648LL, 1, 2147483649LL},
+    {"@@ -4294967297,1 +4294967297,1 @@\n", true, 4294967297LL, 1, 4294967297LL, 1},
+    {"@@ -1 +1\n", false, 0, 0, 0, 0},
+    {"@ -1,1 +1,1 @@\n", false, 0, 0, 0, 0},
+    {"--- a\n", false, 0, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    unified::Hunk h{0, 0, 0, 0};
+    ASSERT_EQ(unified::parse_header(c.text, &h), c.hunk) << c.text;
+    if (!c.hunk) continue;
+    EXPECT_EQ(h.old_start, c.old_start) << c.text;
+    EXPECT_EQ(h.old_count, c.old_count) << c.text;
+    EXPECT_EQ(h.new_start, c.new_start) << c.text;
+    EXPECT_EQ(h.new_count, c.new_count) << c.text;
+  }
 }
 
 } // namespace

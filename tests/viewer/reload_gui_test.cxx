@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// DiffView::reload through F5: the same pair loaded again after the files
+// F5 in the diff window: the same pair loaded again after the files
 // changed, the scroll position kept as far as the new rows allow, the
-// selection dropped, and a vanished file reported as a load reports it.
+// selection dropped, and a vanished file told as a load tells it.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "viewer/DiffView.h"
 #include "support/diffrows.h"
 #include "support/events.h"
 #include "support/hooks.h"
+#include "support/loadtest.h"
 #include "support/scratch.h"
+#include "viewer/DiffView.h"
+#include "viewer/UIdiff.h"
 
 using Rows = std::vector<std::string>;
 
@@ -27,8 +29,6 @@ using diffrows::numbered;
 class Reload : public ::testing::Test {
 protected:
   std::string dir, left, right;
-  // 130 pixels high: a page of 120 pixels, ten rows.
-  DiffView view{0, 0, 640, 130};
 
   void SetUp() override {
     fl_open_display();
@@ -42,11 +42,11 @@ protected:
     hooks::restore();
     scratch::remove_tree(dir);
   }
-  // The rows a new view shows for the pair as the files are now.
+  // The rows a new load gives for the pair as the files are now.
   Rows fresh_rows() {
-    DiffView fresh(0, 0, 640, 130);
-    fresh.load(left.c_str(), right.c_str());
-    return diffrows::rows(fresh);
+    Loads fresh;
+    fresh.load(left, right);
+    return diffrows::rows(fresh.rows);
   }
 };
 
@@ -72,23 +72,28 @@ TEST_F(Reload, F5LoadsThePairAgain) {
     SCOPED_TRACE(c.name);
     scratch::write(left, c.left);
     scratch::write(right, c.right_before);
-    ASSERT_EQ(view.load(left.c_str(), right.c_str()), 1);
-    view.topline(c.top_before);
-    view.select(2, 4, true);
+    // 130 pixels high: a page of 120 pixels, ten rows.
+    UIdiff win(left.c_str(), right.c_str(), "L -vs- R", 0, 0, 640, 130);
+    DiffView *view = win.view;
+    DiffView::Place at;
+    at.topline = c.top_before;
+    view->place(at);
+    view->select(2, 4, true);
     if (c.right_after.empty()) ASSERT_EQ(unlink(right.c_str()), 0);
     else scratch::write(right, c.right_after);
     hooks::alerts.clear();
-    view.clear_damage();
+    view->clear_damage();
 
-    EXPECT_EQ(events::key(&view, FL_F + 5), 1);
-    EXPECT_EQ(view.num_lines(), c.rows_after);
-    EXPECT_EQ(diffrows::rows(view), fresh_rows());
-    EXPECT_EQ(view.topline(), c.top_after);
-    EXPECT_EQ(view.select_start(), -1);
-    EXPECT_EQ(view.select_end(), -1);
-    EXPECT_TRUE(view.damage() & FL_DAMAGE_ALL);
+    EXPECT_EQ(events::keyboard(&win, FL_F + 5), 1);
+    EXPECT_EQ(view->rows().num_lines(), c.rows_after);
+    EXPECT_EQ(diffrows::rows(view->rows()), fresh_rows());
+    EXPECT_EQ(view->place().topline, c.top_after);
+    EXPECT_EQ(view->place().select_start, -1);
+    EXPECT_EQ(view->place().select_end, -1);
+    EXPECT_TRUE(view->damage() & FL_DAMAGE_ALL);
+    EXPECT_STREQ(win.label(), "L -vs- R");
     if (c.right_after.empty()) {
-      ASSERT_EQ(hooks::alerts.size(), 2u);  // this reload's and the fresh load's
+      ASSERT_EQ(hooks::alerts.size(), 1u);
       EXPECT_NE(hooks::alerts[0].find(right), std::string::npos) << hooks::alerts[0];
     } else {
       EXPECT_TRUE(hooks::alerts.empty());
@@ -96,10 +101,33 @@ TEST_F(Reload, F5LoadsThePairAgain) {
   }
 }
 
-// A view that never loaded anything reloads nothing and says nothing.
-TEST_F(Reload, F5WithoutAPreviousLoad) {
-  EXPECT_EQ(events::key(&view, FL_F + 5), 1);
-  EXPECT_EQ(view.num_lines(), 0);
+// F5 in a version-control view runs the same comparison again: against the
+// base (":") or against a revision, each with the working file as it is now.
+TEST_F(Reload, F5KeepsTheRevision) {
+  std::string repo = dir + "/repo", file = repo + "/f";
+  scratch::make_dir(repo);
+  for (const char *text : {"one\n", "two\n"}) {
+    scratch::write(file, text);
+    ASSERT_TRUE(scratch::git_commit(repo, dir));
+  }
+  scratch::Env env;
+  env.set("HOME", dir.c_str());  // git's settings, the user's none
+  struct {
+    const char *rev;
+    Rows before, after;
+  } cases[] = {
+    {":", {"two$|three$|*"}, {"two$|two$"}},
+    {":HEAD~1", {"one$|three$|*"}, {"one$|two$|*"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.rev);
+    scratch::write(file, "three\n");
+    UIdiff win(file.c_str(), c.rev, "f -vs- rev", 0, 0, 640, 480);
+    EXPECT_EQ(diffrows::rows(win.view->rows()), c.before);
+    scratch::write(file, "two\n");
+    EXPECT_EQ(events::keyboard(&win, FL_F + 5), 1);
+    EXPECT_EQ(diffrows::rows(win.view->rows()), c.after);
+  }
   EXPECT_TRUE(hooks::alerts.empty());
 }
 

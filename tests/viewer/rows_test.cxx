@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// DiffView rows: tab expansion, the change stretch, row growth, the
-// directory-row edits and emptying the widget.  No display needed.
+// The rows of a comparison: tab expansion, the change stretch, row growth,
+// the directory-row edits, emptying, line numbers and change runs.  No
+// toolkit, no display.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <string>
 
-#include "viewer/DiffView.h"
+#include "viewer/diffmodel.h"
 #include "support/diffrows.h"
 
 using diffrows::rows;
 
 namespace {
 
-std::string expanded(DiffView &v, const char *s) {
+std::string expanded(const DiffModel &v, const char *s) {
   char *e = v.expand_tabs(s);
   std::string r = e;
   free(e);
@@ -21,7 +22,7 @@ std::string expanded(DiffView &v, const char *s) {
 }
 
 TEST(ExpandTabs, Table) {
-  DiffView v(0, 0, 600, 400);
+  DiffModel v;
   EXPECT_EQ(v.expand_tabs(nullptr), nullptr);
   struct Case {
     const char *in, *out;
@@ -43,7 +44,7 @@ TEST(ExpandTabs, Table) {
 }
 
 TEST(ExpandTabs, CutAt2047Columns) {
-  DiffView v(0, 0, 600, 400);
+  DiffModel v;
   std::string letters(3000, 'a');
   EXPECT_EQ(expanded(v, letters.c_str()), letters.substr(0, 2047));
 
@@ -81,7 +82,7 @@ TEST(ChangeStretch, Table) {
     {nullptr, "xy\n", false, 0, 2},
   };
   for (const Case &c : cases) {
-    DiffView v(0, 0, 600, 400);
+    DiffModel v;
     v.directory(c.directory);
     if (c.left) v.add_line(c.left, nullptr, true, -1);
     if (c.right) v.add_line(nullptr, c.right, true, c.left ? 0 : -1);
@@ -98,7 +99,7 @@ TEST(ChangeStretch, Table) {
 TEST(ChangeStretch, IdenticalExpansionsStayInsideTheText) {
   const char *pairs[][2] = {{"a\tb\n", "a       b\n"}, {"last\n", "last"}, {"\n", ""}};
   for (auto &p : pairs) {
-    DiffView v(0, 0, 600, 400);
+    DiffModel v;
     v.add_line(p[0], nullptr, true, -1);
     v.add_line(nullptr, p[1], true, 0);
     const DiffLine *row = v.line(0);
@@ -111,7 +112,7 @@ TEST(ChangeStretch, IdenticalExpansionsStayInsideTheText) {
 }
 
 TEST(AddLine, IndexChoosesOrAppends) {
-  DiffView v(0, 0, 600, 400);
+  DiffModel v;
   v.add_line("a\n", nullptr, true, -1);
   v.add_line("b\n", "b\n", false, 1);     // index == num_lines_: appended
   v.add_line(nullptr, "c\n", true, 7);    // past the end: appended at the end
@@ -123,7 +124,7 @@ TEST(AddLine, IndexChoosesOrAppends) {
 }
 
 TEST(AddLine, SideGivenAgainReplacesTheOldOne) {
-  DiffView v(0, 0, 600, 400);
+  DiffModel v;
   v.add_line("same\n", "same\n", false, -1);  // one shared block
   v.add_line("new left\n", nullptr, true, 0);
   v.add_line(nullptr, "new right\n", true, 0);
@@ -133,7 +134,7 @@ TEST(AddLine, SideGivenAgainReplacesTheOldOne) {
 }
 
 TEST(AddLine, GrowsInStepsOfFifty) {
-  DiffView v(0, 0, 600, 400);
+  DiffModel v;
   EXPECT_EQ(v.lines_alloc(), 0);
   struct Step {
     int rows, alloc;
@@ -146,7 +147,7 @@ TEST(AddLine, GrowsInStepsOfFifty) {
 }
 
 TEST(DirectoryRows, LeftOnlyEntriesGoInNameOrder) {
-  DiffView v(0, 0, 600, 400);
+  DiffModel v;
   v.directory(true);
   const char *listing[] = {".", "..", "B", "b", "d"};
   for (const char *n : listing) v.add_line(n, n, false, -1);
@@ -162,7 +163,7 @@ TEST(DirectoryRows, LeftOnlyEntriesGoInNameOrder) {
 }
 
 TEST(DirectoryRows, InsertIntoAFullArrayGrowsIt) {
-  DiffView v(0, 0, 600, 400);
+  DiffModel v;
   for (int i = 0; i < 50; i++) {
     std::string n = "n" + std::to_string(100 + i);
     v.add_line(n.c_str(), n.c_str(), false, -1);
@@ -175,7 +176,7 @@ TEST(DirectoryRows, InsertIntoAFullArrayGrowsIt) {
 }
 
 TEST(DirectoryRows, FindDropAndMark) {
-  DiffView v(0, 0, 600, 400);
+  DiffModel v;
   v.directory(true);
   v.add_line("x", "x", false, -1);
   v.add_line("long name", "long name", false, -1);
@@ -189,66 +190,57 @@ TEST(DirectoryRows, FindDropAndMark) {
   EXPECT_EQ(v.line(0)->change_end, 1);
 }
 
-void tick(void *) {}
-
-TEST(Clear, EmptiesAndKeepsTheTextSettings) {
-  DiffView v(0, 0, 600, 400);
+TEST(Clear, EmptiesTheRows) {
+  DiffModel v;
   v.directory(true);
   for (int i = 0; i < 60; i++) v.add_line("row\n", "row\n", i % 2, -1);
-  v.topline(24);
-  Fl::add_timeout(60.0, DiffView::timeout_cb, &v);
-  Fl::add_timeout(60.0, tick, &v);
+  v.index();
   v.clear();
   EXPECT_EQ(v.num_lines(), 0);
   EXPECT_EQ(v.lines_alloc(), 0);
   EXPECT_EQ(v.max_width(), 0);
-  EXPECT_EQ(v.linenum_width(), 0);
-  EXPECT_EQ(v.topline(), 0);
-  EXPECT_STREQ(v.linefmt(), "");
   EXPECT_FALSE(v.directory());
-  EXPECT_EQ(v.select_start(), -1);
-  EXPECT_EQ(v.select_end(), -1);
-  EXPECT_FALSE(v.select_right());
-  EXPECT_FALSE(Fl::has_timeout(DiffView::timeout_cb, &v));
-  EXPECT_TRUE(Fl::has_timeout(tick, &v));  // only the view's own timer goes
-  Fl::remove_timeout(tick, &v);
-  EXPECT_TRUE(v.showlinenum());
+  EXPECT_TRUE(v.change_runs().empty());
   EXPECT_EQ(v.tabwidth(), 8);
-  EXPECT_EQ(v.textcolor(), FL_BLACK);
-  EXPECT_EQ(v.textfont(), FL_COURIER);
-  EXPECT_EQ(v.textsize(), 12);
-  EXPECT_FALSE(v.lscroll()->active());
-  EXPECT_FALSE(v.rscroll()->active());
-  // An empty widget clears again, and still drops the timer.
-  Fl::add_timeout(60.0, DiffView::timeout_cb, &v);
-  v.clear();
+  v.clear();  // an empty model clears again
   EXPECT_EQ(v.num_lines(), 0);
-  EXPECT_FALSE(Fl::has_timeout(DiffView::timeout_cb, &v));
+  v.add_line("a\n", "a\n", false, -1);
+  EXPECT_EQ(rows(v), (std::vector<std::string>{"a$|a$"}));
 }
 
-TEST(Construction, ScrollbarsAndSettings) {
-  DiffView v(10, 20, 601, 400);
-  EXPECT_EQ(v.children(), 2);
-  EXPECT_EQ(v.child(0), v.lscroll());
-  EXPECT_EQ(v.child(1), v.rscroll());
-  Fl_Scrollbar *l = v.lscroll(), *r = v.rscroll();
-  EXPECT_EQ(l->x(), 10);
-  EXPECT_EQ(l->y(), 410);
-  EXPECT_EQ(l->w(), 295);
-  EXPECT_EQ(l->h(), 10);
-  EXPECT_EQ(r->x(), 10 + 305);
-  EXPECT_EQ(r->w(), 295);
-  EXPECT_EQ(r->x() - (l->x() + l->w()), 10);
-  for (Fl_Scrollbar *b : {l, r}) {
-    EXPECT_FALSE(b->active());
-    EXPECT_EQ(b->type(), FL_HORIZONTAL);
-    EXPECT_EQ(b->color(), FL_LIGHT1);
-    EXPECT_EQ(b->slider_size(), 1.0f);  // the window covers the whole range
+// Rows moved whole to another model leave the first one empty.
+TEST(Move, TakesTheRowsWhole) {
+  DiffModel a;
+  a.directory(true);
+  a.add_line("x", "x", false, -1);
+  a.index();
+  DiffModel b(std::move(a));
+  EXPECT_EQ(a.num_lines(), 0);
+  EXPECT_FALSE(a.directory());
+  EXPECT_EQ(rows(b), (std::vector<std::string>{"x|x"}));
+  EXPECT_TRUE(b.directory());
+  EXPECT_EQ(b.left_number(0), 1);
+  a = std::move(b);
+  EXPECT_EQ(b.num_lines(), 0);
+  EXPECT_EQ(rows(a), (std::vector<std::string>{"x|x"}));
+}
+
+// Each row's line number on either side counts the rows that side has;
+// the runs are the stretches of consecutive changed rows.
+TEST(Index, LineNumbersAndChangeRuns) {
+  DiffModel v;
+  v.add_line("a\n", "a\n", false, -1);
+  v.add_line("b\n", 0, true, -1);
+  v.add_line(0, "B\n", true, -1);
+  v.add_line("c\n", "c\n", false, -1);
+  v.add_line("d\n", "D\n", true, -1);
+  v.index();
+  const int left[] = {1, 2, 0, 3, 4}, right[] = {1, 0, 2, 3, 4};
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(v.left_number(i), left[i]) << i;
+    EXPECT_EQ(v.right_number(i), right[i]) << i;
   }
-  EXPECT_EQ(v.box(), FL_FLAT_BOX);
-  EXPECT_EQ(v.color(), FL_WHITE);
-  EXPECT_EQ(v.selection_color(), FL_YELLOW);
-  EXPECT_EQ(Fl_Group::current(), nullptr);
+  EXPECT_EQ(v.change_runs(), (DiffModel::Runs{{1, 2}, {4, 4}}));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// DiffView::load on paths that are neither a regular file nor a directory
-// (FIFOs, sockets, devices, links to them): an alert, no child, an empty
-// view.  Reading such a path can block for good, so each load runs in a
+// Loads of paths that are neither a regular file nor a directory (FIFOs,
+// sockets, devices, links to them): an alert, no child, no rows.  Reading such a path can block for good, so each load runs in a
 // child process of the test that is killed after a few seconds.
 #include <gtest/gtest.h>
 
@@ -18,8 +17,7 @@
 
 #include <string>
 
-#include "viewer/DiffView.h"
-#include "support/hooks.h"
+#include "support/loadtest.h"
 #include "support/scratch.h"
 
 namespace {
@@ -36,13 +34,12 @@ std::string load_in_child(const std::string &left, const std::string &right) {
   if (pid == 0) {
     setpgid(0, 0);  // its children too can be ended with it
     close(fds[0]);
-    hooks::install();
     // With no program to find, any start of a child would give another alert.
     setenv("PATH", "/nonexistent", 1);
-    DiffView view(0, 0, 640, 480);
-    std::string out = "result " + std::to_string(view.load(left.c_str(), right.c_str()));
-    for (const std::string &a : hooks::alerts) out += "\nalert " + a;
-    out += view.num_lines() ? "\nrows" : "\nempty";
+    Loads loads;
+    std::string out = "result " + std::to_string(loads.load(left, right));
+    for (const std::string &a : loads.alerts) out += "\nalert " + a;
+    out += loads.num_lines() ? "\nrows" : "\nempty";
     out += scratch::no_children() ? "" : "\nchild left";
     if (write(fds[1], out.data(), out.size()) < 0) _exit(2);
     _exit(0);

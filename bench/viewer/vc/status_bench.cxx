@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// git's directory view on a large repository: DiffView::load of the root
+// git's directory view on a large repository: the load into a view of the root
 // of a generated repository of 50,000 files with ten changed, beside
 // `git status --porcelain` on the same repository in the same run.
 // Usage: status_bench [FILES] [RUNS]; it needs a display (tests/xrun).
@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "viewer/DiffView.h"
+#include "../loadview.h"
 #include "viewer/vc/vcgit.h"
 
 namespace {
@@ -96,18 +97,19 @@ int main(int argc, char **argv) {
     must(run({"git", "status", "--porcelain"}, repo) == 0, "git status");
     status.push_back(now() - t);
     t = now();
-    must(view.load(repo.c_str(), ":") == 1, "the load");
+    must(load_view(&view, repo, ":"), "the load");
     viewer.push_back(now() - t);
     t = now();
     vc::Changes c;
-    must(vcgit::changes(repo.c_str(), "", &c), "the changes");
+    std::string why;
+    must(vcgit::changes(repo.c_str(), "", &c, &why), "the changes");
     changes.push_back(now() - t);
     marked = 0;
-    for (int i = 0; i < view.num_lines(); i++) marked += view.line(i)->changed ? 1 : 0;
+    for (int i = 0; i < view.rows().num_lines(); i++) marked += view.rows().line(i)->changed ? 1 : 0;
   }
   double v = median(viewer), s = median(status), c = median(changes);
   printf("repository: %ld files, ten changed; rows %d, marked %d; median of %d runs\n", files,
-         view.num_lines(), marked, runs);
+         view.rows().num_lines(), marked, runs);
   printf("git status --porcelain  %.4f s\n", s);
   printf("directory view (load)   %.4f s  (%.2f x git status)\n", v, v / s);
   printf("changes alone           %.4f s  (%.2f x git status)\n", c, c / s);

@@ -2,6 +2,7 @@
 // Reading cvs's CVS/Entries and CVS/Entries.Log.
 #include "viewer/vc/vccvs.h"
 
+#include "platform/dirlist.h"
 #include "platform/openfile.h"
 
 #include <stdlib.h>
@@ -63,6 +64,19 @@ std::vector<Entry> entries(const std::string &dir) {
     if (line[0] == 'A') v.push_back(e);
   });
   return v;
+}
+
+std::vector<std::string> diff_names(const std::string &out) {
+  const std::string index = "Index: ";
+  std::vector<std::string> names;
+  for (size_t pos = 0; pos < out.size();) {
+    size_t end = out.find('\n', pos);
+    if (end == std::string::npos) end = out.size();
+    if (out.compare(pos, index.size(), index) == 0)
+      names.push_back(platform::base_name(out.substr(pos + index.size(), end - pos - index.size()).c_str()));
+    pos = end + 1;
+  }
+  return names;
 }
 
 } // namespace vccvs

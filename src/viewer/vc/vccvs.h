@@ -20,6 +20,10 @@ struct Entry {
 // there is no such regular file to read.
 std::vector<Entry> entries(const std::string &dir);
 
+// The files that the output of cvs diff names, by the "Index: PATH" line
+// it writes before each file's differences: their base names, in order.
+std::vector<std::string> diff_names(const std::string &out);
+
 } // namespace vccvs
 
 #endif

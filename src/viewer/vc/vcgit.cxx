@@ -9,7 +9,6 @@
 #include "viewer/vc/vcwhere.h"
 
 #include <errno.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -57,13 +56,13 @@ std::vector<std::string> records(const std::string &out) {
   return v;
 }
 
-bool resolve(const std::string &dir, const std::string &rev, std::string *out) {
+bool resolve(const std::string &dir, const std::string &rev, std::string *out, std::string *why) {
   *out = rev;
   if (!rev.empty()) return true;
   vcrun::Command head = command(dir, {"rev-parse", "--verify", "--quiet", "HEAD"});
   head.accept = 1;  // no such commit
   std::string oid;
-  if (!vcrun::capture(head, &oid)) return false;
+  if (!vcrun::capture(head, &oid, why)) return false;
   if (!oid.empty()) *out = "HEAD";
   return true;
 }
@@ -125,14 +124,14 @@ bool in_index(const std::string &dir, const std::string &path) {
 
 namespace {
 
-// w's entry as of rev: false after an alert; e->oid stays empty when rev
+// w's entry as of rev: false for a failure; e->oid stays empty when rev
 // has no blob there (nothing, a directory, or a submodule).
-bool entry_of(const vcwhere::Above &w, const std::string &rev, Entry *e) {
+bool entry_of(const vcwhere::Above &w, const std::string &rev, Entry *e, std::string *why) {
   if (rev.empty()) return true;
   std::string out;
   vcrun::Command ls = command(w.dir, {"ls-tree", "-z", "--end-of-options", rev, "--",
                                       "./" + w.rest});
-  if (!vcrun::capture(ls, &out)) return false;
+  if (!vcrun::capture(ls, &out, why)) return false;
   std::vector<std::string> recs = records(out);
   Entry found;
   if (recs.empty() || !parse_entry(recs[0], &found) || found.type != "blob") return true;
@@ -140,7 +139,7 @@ bool entry_of(const vcwhere::Above &w, const std::string &rev, Entry *e) {
   // A blob that a partial clone lacks would be fetched, which is refused:
   // say so here rather than show every line as added.
   std::string ignored;
-  return vcrun::capture(command(w.dir, {"cat-file", "-e", e->oid}), &ignored);
+  return vcrun::capture(command(w.dir, {"cat-file", "-e", e->oid}), &ignored, why);
 }
 
 // The working file as git records it: its mode, "" when it is gone.
@@ -156,8 +155,8 @@ std::string work_mode(const struct stat &st, bool present) {
 bool mode_counts(const std::string &dir) {
   vcrun::Command c = command(dir, {"config", "--type=bool", "--get", "core.fileMode"});
   c.accept = 1;  // not set
-  std::string out;
-  return !vcrun::capture(c, &out) || out != "false\n";
+  std::string out, why;
+  return !vcrun::capture(c, &out, &why) || out != "false\n";
 }
 
 // The lines of text as one side of a hunk, each behind mark.
@@ -196,21 +195,18 @@ std::string whole_diff(const std::string &left, const std::string &right) {
 }
 
 // The text of the blob oid, "" for none.
-bool blob_text(const std::string &dir, const std::string &oid, std::string *text) {
+bool blob_text(const std::string &dir, const std::string &oid, std::string *text, std::string *why) {
   if (oid.empty()) return true;
-  return vcrun::capture(command(dir, {"cat-file", "blob", oid}), text);
+  return vcrun::capture(command(dir, {"cat-file", "blob", oid}), text, why);
 }
 
 // A working symbolic link: its text beside the revision's, as git stores both.
 bool link_diff(const char *path, const std::string &dir, const Entry &e, std::string *out,
-               vc::FileSide *side) {
+               vc::FileSide *side, std::string *why) {
   std::string left;
-  if (!blob_text(dir, e.oid, &left)) return false;
-  std::vector<char> buf(PATH_MAX + 1);
-  ssize_t n = readlink(path, buf.data(), buf.size());
-  if (n < 0) n = 0;
+  if (!blob_text(dir, e.oid, &left, why)) return false;
   side->in_memory = true;
-  side->right.assign(buf.data(), n);
+  side->right = vcwhere::link_text(path);
   *out = whole_diff(left, side->right);
   return true;
 }
@@ -218,15 +214,15 @@ bool link_diff(const char *path, const std::string &dir, const Entry &e, std::st
 } // namespace
 
 bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side,
-               const std::vector<std::string> &options) {
+               const std::vector<std::string> &options, std::string *why) {
   vcwhere::Above w = vcwhere::above(path);
   std::string since;
   Entry e;
-  if (!resolve(w.dir, rev, &since) || !entry_of(w, since, &e)) return false;
+  if (!resolve(w.dir, rev, &since, why) || !entry_of(w, since, &e, why)) return false;
   struct stat st;
   bool present = lstat(path, &st) == 0;
   std::string mode = work_mode(st, present);
-  if (mode == "120000") return link_diff(path, w.dir, e, out, side);
+  if (mode == "120000") return link_diff(path, w.dir, e, out, side, why);
   if (!e.mode.empty() && !mode.empty() && e.mode != mode && mode_counts(w.dir))
     side->note = " (mode " + e.mode + " -> " + mode + ")";
   bool gone = !present && !e.oid.empty();
@@ -236,12 +232,12 @@ bool file_diff(const char *path, const std::string &rev, std::string *out, vc::F
                                  options);
   diff.accept = 1;  // the files differ
   side->has_left = !options.empty();  // the rows' left sides from the blob
-  if (e.oid.empty()) return vcrun::capture(diff, out);
+  if (e.oid.empty()) return vcrun::capture(diff, out, why);
   // The blob whole, its command judged, then handed to diff as its input.
   std::string blob;
-  if (!blob_text(w.dir, e.oid, &blob)) return false;
+  if (!blob_text(w.dir, e.oid, &blob, why)) return false;
   if (side->has_left) side->left = blob;
-  return vcrun::capture_fed(diff, blob, out);
+  return vcrun::capture_fed(diff, blob, out, why);
 }
 
 } // namespace vcgit

@@ -39,19 +39,19 @@ bool in_index(const std::string &dir, const std::string &path);
 std::vector<std::string> records(const std::string &out);
 
 // The revision to compare with in dir: rev, or HEAD for an empty one, or ""
-// when HEAD has no commit yet.  False after an alert.
-bool resolve(const std::string &dir, const std::string &rev, std::string *out);
+// when HEAD has no commit yet.  False with the alert's text in *why.
+bool resolve(const std::string &dir, const std::string &rev, std::string *out, std::string *why);
 
 // The unified diff of the working file path against the file as of rev
 // (every line added when rev lacks it, every line removed when the working
 // file is gone, also with the directories above it), in *out, and what is
 // shown beside it in *side.  A symbolic link is its text.  An empty
-// rev is HEAD, or nothing at all before the first commit.  False after an
-// alert.
+// rev is HEAD, or nothing at all before the first commit.  False with the
+// alert's text in *why.
 // With diff's options diff takes them, and *side keeps the file's text as
 // of rev for the rows' left sides.
 bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side,
-               const std::vector<std::string> &options);
+               const std::vector<std::string> &options, std::string *why);
 
 // The entries of the working directory dir that changed since rev (empty:
 // as above), appended to *c: the added ones, the modified ones, the deleted
@@ -60,8 +60,8 @@ bool file_diff(const char *path, const std::string &rev, std::string *out, vc::F
 // the repository runs, and nothing but a regular file is read.  Inside a
 // directory that git does not track every entry is added but the ignored;
 // a directory that is gone holds rev's entries there, each deleted.  False
-// after an alert.
-bool changes(const char *dir, const std::string &rev, vc::Changes *c);
+// with the alert's text in *why.
+bool changes(const char *dir, const std::string &rev, vc::Changes *c, std::string *why);
 
 } // namespace vcgit
 

@@ -9,7 +9,6 @@
 #include "platform/dirlist.h"
 #include "viewer/vc/vcwhere.h"
 
-#include <limits.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,11 +21,6 @@ namespace vcgit {
 
 namespace {
 
-bool exists(const std::string &p) {
-  struct stat st;
-  return lstat(p.c_str(), &st) == 0;
-}
-
 // The first component of a path below the directory: the entry of its row.
 std::string top_of(const std::string &p) { return p.substr(0, p.find('/')); }
 
@@ -35,6 +29,7 @@ std::string top_of(const std::string &p) { return p.substr(0, p.find('/')); }
 struct Git {
   std::string dir;
   Settings off;
+  std::string *why;  // the alert's text of a failure
 
   vcrun::Command command(std::initializer_list<std::string> args) const {
     return vcgit::command(dir, args, off);
@@ -46,7 +41,7 @@ bool filters_off(Git *g) {
                                              "^filter\\."});
   c.accept = 1;  // none set
   std::string out;
-  if (!vcrun::capture(c, &out)) return false;
+  if (!vcrun::capture(c, &out, g->why)) return false;
   std::set<std::string> drivers;
   for (const std::string &key : records(out)) {
     size_t dot = key.rfind('.');
@@ -104,7 +99,7 @@ bool with_paths(const Git &g, std::initializer_list<std::string> args,
       c.argv.push_back(paths[i]);
       bytes += paths[i].size() + 1;
     }
-    if (!vcrun::capture(c, out)) return false;
+    if (!vcrun::capture(c, out, g.why)) return false;
   }
   return true;
 }
@@ -123,7 +118,8 @@ bool modified(const Git &g, const std::string &prefix, const std::vector<std::st
                                                "--untracked-files=no", "--ignore-submodules=all"};
   vcrun::Command whole = g.command(status);
   whole.argv.insert(whole.argv.end(), {"--", "."});
-  bool ok = paths.size() > kMany ? vcrun::capture(whole, &out) : with_paths(g, status, paths, &out);
+  bool ok = paths.size() > kMany ? vcrun::capture(whole, &out, g.why)
+                                 : with_paths(g, status, paths, &out);
   // "XY PATH": Y says how the working file stands against the index.
   for (const std::string &r : records(out))
     if (r.size() > 3 + prefix.size() && r[2] == ' ' && r[1] != ' ' && r.compare(0, 2, "##") != 0 &&
@@ -156,10 +152,8 @@ bool compare_links(const Git &g, const std::vector<const Raw *> &links,
                    std::set<std::string> *changed) {
   for (const Raw *r : links) {
     std::string target, p = g.dir + "/" + r->path;
-    if (!vcrun::capture(g.command({"cat-file", "blob", r->old_oid}), &target)) return false;
-    std::vector<char> buf(PATH_MAX + 1);
-    ssize_t n = readlink(p.c_str(), buf.data(), buf.size());
-    if (n < 0 || std::string(buf.data(), n) != target) changed->insert(r->path);
+    if (!vcrun::capture(g.command({"cat-file", "blob", r->old_oid}), &target, g.why)) return false;
+    if (vcwhere::link_text(p.c_str()) != target) changed->insert(r->path);
   }
   return true;
 }
@@ -243,9 +237,9 @@ Tracked index_entries(const std::string &out) {
 bool dirty_submodules(const Git &g, const Tracked &t, std::set<std::string> *changed) {
   for (const std::string &path : t.submodules) {
     std::string sub = g.dir + "/" + path;
-    if (!exists(sub + "/.git")) continue;  // not initialised
+    if (!vcwhere::exists(sub + "/.git")) continue;  // not initialised
     vc::Changes inside;
-    if (!vcgit::changes(sub.c_str(), "", &inside)) return false;
+    if (!vcgit::changes(sub.c_str(), "", &inside, g.why)) return false;
     if (!inside.empty()) changed->insert(path);
   }
   return true;
@@ -281,7 +275,7 @@ bool ask_all(const Git &g, const std::string &base, Answers *a) {
                                       base_entries(g, base, ""), untracked(g, true),
                                       g.command({"rev-parse", "--show-prefix"})};
   std::vector<std::string> out;
-  if (!vcrun::capture_all(cmds, &out)) return false;
+  if (!vcrun::capture_all(cmds, &out, g.why)) return false;
   a->work = parse_raw(out[0]);
   a->cached = parse_raw(out[1]);
   a->tracked = index_entries(out[2]);
@@ -293,7 +287,7 @@ bool ask_all(const Git &g, const std::string &base, Answers *a) {
 
 // The empty tree of the repository's hash, the base before the first commit.
 bool empty_tree(const Git &g, std::string *oid) {
-  if (!vcrun::capture(g.command({"hash-object", "-t", "tree", "--stdin"}), oid)) return false;
+  if (!vcrun::capture(g.command({"hash-object", "-t", "tree", "--stdin"}), oid, g.why)) return false;
   while (!oid->empty() && oid->back() == '\n') oid->pop_back();
   return true;
 }
@@ -306,7 +300,7 @@ void classify(const Git &g, const std::set<std::string> &paths, const std::set<s
   for (const std::string &p : paths) {
     std::string top = top_of(p);
     if (top.empty() || top == "." || tops.count(top)) continue;
-    bool here = exists(g.dir + "/" + top), before = old.count(top) > 0;
+    bool here = vcwhere::exists(g.dir + "/" + top), before = old.count(top) > 0;
     if (here || before) tops[top] = !before ? vc::ADDED : here ? vc::MODIFIED : vc::DELETED;
   }
   for (vc::ChangeKind kind : {vc::ADDED, vc::MODIFIED, vc::DELETED})
@@ -316,24 +310,24 @@ void classify(const Git &g, const std::set<std::string> &paths, const std::set<s
 
 // A directory that is gone from the working tree: what rev holds there,
 // every entry deleted.
-bool gone_changes(const char *dir, const std::string &rev, vc::Changes *c) {
+bool gone_changes(const char *dir, const std::string &rev, vc::Changes *c, std::string *why) {
   vcwhere::Above w = vcwhere::above(dir);
-  Git g{w.dir, {}};
+  Git g{w.dir, {}, why};
   std::string base, out;
-  if (!resolve(g.dir, rev, &base)) return false;
+  if (!resolve(g.dir, rev, &base, why)) return false;
   std::string prefix = w.rest + "/";
-  if (!base.empty() && !vcrun::capture(base_entries(g, base, prefix), &out)) return false;
+  if (!base.empty() && !vcrun::capture(base_entries(g, base, prefix), &out, why)) return false;
   for (const std::string &n : names_below(out, prefix)) c->push_back({n, vc::DELETED});
   return true;
 }
 
 } // namespace
 
-bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
-  if (platform::path_kind(dir) != platform::KIND_DIR) return gone_changes(dir, rev, c);
-  Git g{dir, {}};
+bool changes(const char *dir, const std::string &rev, vc::Changes *c, std::string *why) {
+  if (platform::path_kind(dir) != platform::KIND_DIR) return gone_changes(dir, rev, c, why);
+  Git g{dir, {}, why};
   std::string base;
-  if (!filters_off(&g) || !resolve(g.dir, rev, &base)) return false;
+  if (!filters_off(&g) || !resolve(g.dir, rev, &base, why)) return false;
   bool head = base == "HEAD";
   if (base.empty() && !empty_tree(g, &base)) return false;
   Answers a;
@@ -344,7 +338,7 @@ bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
   if (head) changed.insert(staged.begin(), staged.end());
   if (!a.tracked.any && a.old.empty()) {  // git tracks nothing here
     std::string out;
-    if (!vcrun::capture(untracked(g, false), &out)) return false;
+    if (!vcrun::capture(untracked(g, false), &out, why)) return false;
     a.untracked = records(out);
   }
   for (const std::string &p : a.untracked)

@@ -9,20 +9,14 @@
 #include "viewer/vc/vcrevtext.h"
 #include "viewer/vc/vcsvn.h"
 
-#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 namespace vc {
 
 namespace {
 
-// An entry of that name exists, of any kind.
-bool exists(const std::string &p) {
-  struct stat st;
-  return lstat(p.c_str(), &st) == 0;
-}
+using vcwhere::exists;
 
 // The directory that holds path's entries: path itself for a directory,
 // else what comes before its base name, with the '/' ("" for a bare name).
@@ -60,17 +54,6 @@ Place find(const char *path, bool directory) {
   p.beside = false;
   p.system = walk_up(directory ? dir : vcwhere::above(path).dir);
   return p;
-}
-
-FILE *side_stream(const FileSide &side) {
-  if (side.right.empty()) return fopen("/dev/null", "re");
-  return fmemopen(const_cast<char *>(side.right.data()), side.right.size(), "r");
-}
-
-FILE *left_stream(const FileSide &side) {
-  if (!side.has_left) return 0;
-  if (side.left.empty()) return fopen("/dev/null", "re");
-  return fmemopen(const_cast<char *>(side.left.data()), side.left.size(), "r");
 }
 
 // cvs diff: a file's view with added and removed files as against nothing
@@ -129,17 +112,18 @@ bool Job::unreadable() const {
 
 // cvs's file view with diff's options: the revision's text beside the
 // working file, compared by diff.
-bool Job::cvs_text_diff(const std::vector<std::string> &options) {
+bool Job::cvs_text_diff(const std::vector<std::string> &options, std::string *why) {
   const char *p = path_.c_str();
-  if (!vcrevtext::cvs_text(p, rev_, &side_.left)) return false;
+  if (!vcrevtext::cvs_text(p, rev_, &side_.left, why)) return false;
   side_.has_left = true;
-  return vcrevtext::diff_text(side_.left, p, options, &out_);
+  return vcrevtext::diff_text(side_.left, p, options, &out_, why);
 }
 
-// cvs's directory view: its added files marked, and the files that it
-// records but that are no regular file to read marked changed and kept from
-// it; cvs then compares the others by name.
-bool Job::cvs_directory() {
+// cvs's directory view: the files that cvs diff names changed, its added
+// files marked, and the files that it records but that are no regular file
+// to read marked changed and kept from it; cvs then compares the others by
+// name.
+bool Job::cvs_directory(std::string *why) {
   std::vector<std::string> names;
   bool kept = false;
   for (const vccvs::Entry &e : vccvs::entries(path_)) {
@@ -151,30 +135,28 @@ bool Job::cvs_directory() {
       names.push_back(e.name);
     }
   }
-  if (!kept) return vcrun::capture(command_, &out_);
-  if (names.empty()) return true;
+  std::string out;
   vcrun::Command c = command_;
-  c.argv.pop_back();  // the directory: its files by name instead
-  c.argv.insert(c.argv.end(), names.begin(), names.end());
-  c.setup.dir = path_.c_str();
-  return vcrun::capture(c, &out_);
+  if (kept) {
+    if (names.empty()) return true;
+    c.argv.pop_back();  // the directory: its files by name instead
+    c.argv.insert(c.argv.end(), names.begin(), names.end());
+    c.setup.dir = path_.c_str();
+  }
+  if (!vcrun::capture(c, &out, why)) return false;
+  for (const std::string &name : vccvs::diff_names(out)) changes_.push_back({name, MODIFIED});
+  return true;
 }
 
-bool Job::run(platform::Reader *diff, const std::vector<std::string> &options) {
-  bool ok;
+bool Job::run(const std::vector<std::string> &options, std::string *why) {
   const char *p = path_.c_str();
-  if (place_.system == CVS && directory_) ok = cvs_directory();
-  else if (place_.system == CVS && !options.empty()) ok = cvs_text_diff(options);
-  else if (place_.system == CVS) ok = vcrun::capture(command_, &out_);
-  else if (place_.system == SVN && directory_) ok = vcsvn::changes(p, rev_, &changes_);
-  else if (place_.system == SVN) ok = vcsvn::file_diff(p, rev_, &out_, &side_, options);
-  else if (directory_) ok = vcgit::changes(p, rev_, &changes_);
-  else ok = vcgit::file_diff(p, rev_, &out_, &side_, options);
-  if (!ok) return false;
-  diff->pid = -1;
-  diff->err = -1;
-  diff->out = out_.empty() ? fopen("/dev/null", "re") : fmemopen(&out_[0], out_.size(), "r");
-  return diff->out != 0;
+  if (place_.system == CVS && directory_) return cvs_directory(why);
+  if (place_.system == CVS && !options.empty()) return cvs_text_diff(options, why);
+  if (place_.system == CVS) return vcrun::capture(command_, &out_, why);
+  if (place_.system == SVN && directory_) return vcsvn::changes(p, rev_, &changes_, why);
+  if (place_.system == SVN) return vcsvn::file_diff(p, rev_, &out_, &side_, options, why);
+  if (directory_) return vcgit::changes(p, rev_, &changes_, why);
+  return vcgit::file_diff(p, rev_, &out_, &side_, options, why);
 }
 
 } // namespace vc

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
 #include "viewer/vc/vcchanges.h"
 #include "viewer/vc/vcrun.h"
 #include "viewer/vc/vcwhere.h"
@@ -29,14 +28,6 @@ struct Place {
 
 Place find(const char *path, bool directory);
 
-// The working side that a file view holds in memory, as a stream; null with
-// errno set when none can be made.
-FILE *side_stream(const FileSide &side);
-
-// The revision's text that a file view holds, as a stream; null when it
-// holds none (or none can be made).
-FILE *left_stream(const FileSide &side);
-
 // One view of a working file or directory against a revision.
 class Job {
   Place place_;
@@ -44,15 +35,15 @@ class Job {
   vcwhere::Kind kind_ = vcwhere::GONE;
   bool directory_ = false;
   vcrun::Command command_;  // cvs
-  std::string out_;         // what the command wrote
+  std::string out_;         // a file view's unified diff
   Changes changes_;         // the directory views' marks beyond the stream
   FileSide side_;           // git's and svn's file views
 
   bool link_is_text() const;
   bool gone_directory() const;
   void choose_cvs();
-  bool cvs_text_diff(const std::vector<std::string> &options);
-  bool cvs_directory();
+  bool cvs_text_diff(const std::vector<std::string> &options, std::string *why);
+  bool cvs_directory(std::string *why);
 
 public:
   Job() = default;
@@ -74,16 +65,15 @@ public:
   // cvs, which follows links, also what a link leads to).
   bool unreadable() const;
 
-  // Runs the commands to their end and gives their output as the diff
-  // stream, a stream in memory with no child behind it.  False after an
-  // alert.  A file view with diff's options compares the file as of the
+  // Runs the commands to their end: a file view's unified diff in out(),
+  // a directory view's changes in changes().  False with the alert's text
+  // in *why.  A file view with diff's options compares the file as of the
   // revision with the working file by diff with them, and keeps that text
   // in side() for the rows' left sides.
-  bool run(platform::Reader *diff, const std::vector<std::string> &options = {});
+  bool run(const std::vector<std::string> &options, std::string *why);
 
-  // What changed in the directory beyond what the stream tells (git's and
-  // svn's directory views, cvs's added files and files it must not read);
-  // empty for the others.
+  const std::string &out() const { return out_; }
+  // What changed in the directory: the entries marked, added or deleted.
   const Changes &changes() const { return changes_; }
 
   // The working side when it is not the file to read, and the title's note.

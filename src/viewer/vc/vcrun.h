@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Version-control commands run to their end: the output kept in memory, the
-// exit status judged, and the alert that says why one failed.
+// exit status judged, and the text that says why one failed.
 #ifndef TREVALO_VCRUN_H
 #define TREVALO_VCRUN_H
 
@@ -21,34 +21,34 @@ struct Command {
   std::vector<const char *> args() const;  // argv for the process layer
 };
 
-// "Diff command failed!", the command as one line and, when there are any,
-// the lines it wrote to its standard error.
-void alert_failed(const char *const argv[], std::string errors);
+// In each of these, false means a failure whose alert text is in *why:
+// "Diff command failed!", the command and the first lines of its standard
+// error.
 
-// Starts c; false after the alert for a program that cannot be started.
-bool start(const Command &c, platform::Reader *r);
+// Starts c: false for a program that cannot be started.
+bool start(const Command &c, platform::Reader *r, std::string *why);
 
 // Appends what r's standard output holds, to its end, to *out.
 void read_all(platform::Reader *r, std::string *out);
 
-// Reaps r; false after the alert for a command that failed, with the first
-// lines of its standard error.
-bool finish(const Command &c, platform::Reader *r);
+// Reaps r: false for a command that failed.
+bool finish(const Command &c, platform::Reader *r, std::string *why);
 
-// All three: c's whole output in *out; false after an alert.
-bool capture(const Command &c, std::string *out);
+// All three: c's whole output in *out.
+bool capture(const Command &c, std::string *out, std::string *why);
 
 // The commands run side by side, each one's whole output in (*outs)[i];
-// false after the alert for the first, in their order, that cannot be
-// started or that failed.  Every child is reaped.
-bool capture_all(const std::vector<Command> &cmds, std::vector<std::string> *outs);
+// false for the first, in their order, that cannot be started or that
+// failed.  Every child is reaped.
+bool capture_all(const std::vector<Command> &cmds, std::vector<std::string> *outs,
+                 std::string *why);
 
-// c's whole output in *out, asked without an alert: true when it exited
+// c's whole output in *out, asked without a reason: true when it exited
 // with a status c accepts; any failure is a "no".
 bool ask(const Command &c, std::string *out);
 
 // As capture, with input as c's standard input (a file in memory).
-bool capture_fed(Command c, const std::string &input, std::string *out);
+bool capture_fed(Command c, const std::string &input, std::string *out, std::string *why);
 
 } // namespace vcrun
 

@@ -5,11 +5,11 @@
 #include "viewer/vc/vcsvn.h"
 
 #include "platform/dirlist.h"
+#include "viewer/outcome.h"
 #include "viewer/vc/vcrevtext.h"
 #include "viewer/vc/vcwhere.h"
 
 #include <errno.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -64,19 +64,19 @@ bool no_text_there(const std::string &errors) {
 }
 
 // path's text as of rev (the base for none), empty where there is none,
-// as svn diff shows every line added then.  False after the alert for any
-// other failure.
-bool revision_text(const char *path, const std::string &rev, std::string *text) {
+// as svn diff shows every line added then.  False for any other failure,
+// with the alert's text in *why.
+bool revision_text(const char *path, const std::string &rev, std::string *text, std::string *why) {
   vcrun::Command c = command("cat", {"-r", rev.empty() ? "BASE" : rev, "--", pegged(path)});
   platform::Reader r;
-  if (!vcrun::start(c, &r)) return false;
+  if (!vcrun::start(c, &r, why)) return false;
   vcrun::read_all(&r, text);
   std::string errors;
   int status = platform::finish_reader(&r, &errors);
   if (status == 0) return true;
   text->clear();
   bool none = status == 1 && no_text_there(errors);
-  if (!none) vcrun::alert_failed(c.args().data(), errors);
+  if (!none) *why = command_failed(c.args().data(), errors);
   return none;
 }
 
@@ -111,10 +111,11 @@ bool says_binary(const std::string &out) {
 }
 
 bool text_diff(const char *path, const std::string &rev, const char *right,
-               const std::vector<std::string> &options, std::string *out, vc::FileSide *side) {
+               const std::vector<std::string> &options, std::string *out, vc::FileSide *side,
+               std::string *why) {
   std::string text;
-  if (!revision_text(path, rev, &text)) return false;
-  if (!vcrevtext::diff_text(text, right, options, out)) return false;
+  if (!revision_text(path, rev, &text, why)) return false;
+  if (!vcrevtext::diff_text(text, right, options, out, why)) return false;
   side->has_left = !options.empty();
   if (side->has_left) side->left = text;
   side->binary = !out->empty() && marked_binary(path, rev);
@@ -124,24 +125,22 @@ bool text_diff(const char *path, const std::string &rev, const char *right,
 } // namespace
 
 bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side,
-               const std::vector<std::string> &options) {
+               const std::vector<std::string> &options, std::string *why) {
   struct stat st;
   if (lstat(path, &st) != 0) {  // gone: every line removed
     side->in_memory = true;
-    return text_diff(path, rev, "/dev/null", options, out, side);
+    return text_diff(path, rev, "/dev/null", options, out, side, why);
   }
   if (!options.empty() && !S_ISLNK(st.st_mode))
-    return text_diff(path, rev, path, options, out, side);
+    return text_diff(path, rev, path, options, out, side, why);
   vcrun::Command c = command("diff", {"--internal-diff"});
   if (!rev.empty()) c.argv.insert(c.argv.end(), {"-r", rev});
   c.argv.insert(c.argv.end(), {"--", path});
-  if (!vcrun::capture(c, out)) return false;
+  if (!vcrun::capture(c, out, why)) return false;
   side->binary = says_binary(*out);
   if (S_ISLNK(st.st_mode)) {  // svn:special: the link's text as svn keeps it
-    std::vector<char> buf(PATH_MAX + 1);
-    ssize_t n = readlink(path, buf.data(), buf.size());
     side->in_memory = true;
-    side->right = "link " + std::string(buf.data(), n < 0 ? 0 : n);
+    side->right = "link " + vcwhere::link_text(path);
   }
   return true;
 }
@@ -215,11 +214,6 @@ vc::ChangeKind kind_of(const std::string &item) {
   return vc::MODIFIED;
 }
 
-bool exists(const std::string &p) {
-  struct stat st;
-  return lstat(p.c_str(), &st) == 0;
-}
-
 // The changes by entry: an entry's own report decides its kind, a change
 // deeper down marks it modified.  What is deleted but still there is
 // modified too.
@@ -240,7 +234,7 @@ struct Tops {
     for (const auto &b : below)
       if (!own.count(b.first)) own[b.first] = b.second;
     for (auto &o : own)
-      if (o.second == vc::DELETED && exists(dir + "/" + o.first)) o.second = vc::MODIFIED;
+      if (o.second == vc::DELETED && vcwhere::exists(dir + "/" + o.first)) o.second = vc::MODIFIED;
     for (vc::ChangeKind kind : {vc::ADDED, vc::MODIFIED, vc::DELETED})
       for (const auto &o : own)
         if (o.second == kind) c->push_back({o.first, kind});
@@ -273,14 +267,14 @@ void read_summary(const std::string &xml, Tops *t) {
 // A directory that is gone: what the working copy's base (or rev) holds
 // there, every entry deleted.  svn info lists the directory first, then
 // its entries.
-bool gone_changes(const char *dir, const std::string &rev, vc::Changes *c) {
+bool gone_changes(const char *dir, const std::string &rev, vc::Changes *c, std::string *why) {
   vcwhere::Above w = vcwhere::above(dir);
   vcrun::Command cmd = command("info", {"--xml", "--depth", "immediates"});
   if (!rev.empty()) cmd.argv.insert(cmd.argv.end(), {"-r", rev});
   cmd.argv.insert(cmd.argv.end(), {"--", pegged(w.rest)});
   cmd.setup.dir = w.dir.c_str();
   std::string xml;
-  if (!vcrun::capture(cmd, &xml)) return false;
+  if (!vcrun::capture(cmd, &xml, why)) return false;
   std::vector<std::pair<size_t, std::string> > entries = tags(xml, "entry");
   std::set<std::string> names;
   for (size_t i = 1; i < entries.size(); i++)
@@ -301,15 +295,15 @@ bool foreign_changes(const char *dir, vc::Changes *c) {
 
 } // namespace
 
-bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
-  if (platform::path_kind(dir) != platform::KIND_DIR) return gone_changes(dir, rev, c);
+bool changes(const char *dir, const std::string &rev, vc::Changes *c, std::string *why) {
+  if (platform::path_kind(dir) != platform::KIND_DIR) return gone_changes(dir, rev, c, why);
   // svn status, of the directory alone against a revision: what it is.
   vcrun::Command status = command("status", {"--xml"});
   if (!rev.empty()) status.argv.insert(status.argv.end(), {"--depth", "empty"});
   status.argv.insert(status.argv.end(), {"--", "."});
   status.setup.dir = dir;
   std::string xml;
-  if (!vcrun::capture(status, &xml)) return false;
+  if (!vcrun::capture(status, &xml, why)) return false;
   Tops t{dir, {}, {}, ""};
   read_status(xml, &t);
   if (t.self == "unversioned" || t.self == "obstructed") return foreign_changes(dir, c);
@@ -317,7 +311,7 @@ bool changes(const char *dir, const std::string &rev, vc::Changes *c) {
     vcrun::Command summary = command("diff", {"--summarize", "--xml", "-r", rev, "--", "."});
     summary.setup.dir = dir;
     xml.clear();
-    if (!vcrun::capture(summary, &xml)) return false;
+    if (!vcrun::capture(summary, &xml, why)) return false;
     read_summary(xml, &t);
   }
   t.append(c);

@@ -28,20 +28,21 @@ std::string node_kind(const char *path);
 // base), in *out; a symbolic link is shown as svn stores it ("link
 // TARGET"), and a file that is gone with every line removed; a file that
 // svn:mime-type marks binary and that changed is said to be binary in
-// *side, as svn diff tells.  False after an alert.
+// *side, as svn diff tells.  False with the alert's text in *why.
 // With diff's options the revision's text (svn cat) is compared with the
 // working file by diff with them, and *side keeps it for the rows' left
 // sides.
 bool file_diff(const char *path, const std::string &rev, std::string *out, vc::FileSide *side,
-               const std::vector<std::string> &options);
+               const std::vector<std::string> &options, std::string *why);
 
 // The entries of dir that svn reports changed, at any depth below it,
 // appended to *c: added and unversioned ones, modified, replaced,
 // conflicting and obstructed ones and directories holding a change, then
 // deleted and missing ones.  Every entry of a directory that the working
 // copy does not hold as one is added; a directory that is gone holds the
-// entries of its base (or rev), each deleted.  False after an alert.
-bool changes(const char *dir, const std::string &rev, vc::Changes *c);
+// entries of its base (or rev), each deleted.  False with the alert's text
+// in *why.
+bool changes(const char *dir, const std::string &rev, vc::Changes *c, std::string *why);
 
 } // namespace vcsvn
 

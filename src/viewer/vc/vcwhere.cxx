@@ -5,6 +5,9 @@
 #include "platform/dirlist.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace vcwhere {
 
@@ -15,6 +18,16 @@ Kind kind(const char *path) {
   if (S_ISLNK(st.st_mode)) return LINK;
   if (S_ISDIR(st.st_mode)) return DIRECTORY;
   return SPECIAL;
+}
+
+std::string link_text(const char *path) {
+  std::vector<char> buf(256);
+  for (;;) {
+    ssize_t n = readlink(path, buf.data(), buf.size());
+    if (n < 0) return "";
+    if ((size_t)n < buf.size()) return std::string(buf.data(), n);
+    buf.resize(buf.size() * 2);  // it may have been cut: read it again whole
+  }
 }
 
 namespace {

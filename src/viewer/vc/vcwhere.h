@@ -28,6 +28,12 @@ struct Above {
 };
 Above above(const char *path);
 
+// An entry of that name exists, of any kind.
+inline bool exists(const std::string &path) { return kind(path.c_str()) != GONE; }
+
+// What the symbolic link path holds, whole; "" when it cannot be read.
+std::string link_text(const char *path);
+
 } // namespace vcwhere
 
 #endif

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/hooks.h"
 #include "support/scratch.h"
 #include "viewer/vc/vcgit.h"
 
@@ -30,7 +29,6 @@ protected:
     ASSERT_EQ(scratch::run(args), 0) << args[3];
   }
   void SetUp() override {
-    hooks::install();
     dir = scratch::make_dir();
     repo = dir + "/repo";
     env.set("HOME", dir.c_str());
@@ -41,14 +39,13 @@ protected:
     ASSERT_EQ(scratch::run({"git", "init", "-q", repo}), 0);
   }
   void TearDown() override {
-    EXPECT_TRUE(hooks::alerts.empty());
     EXPECT_TRUE(scratch::no_children());
-    hooks::restore();
     scratch::remove_tree(dir);
   }
   std::vector<std::string> changes(const std::string &rev) {
     vc::Changes c;
-    EXPECT_TRUE(vcgit::changes(repo.c_str(), rev, &c)) << rev;
+    std::string why;
+    EXPECT_TRUE(vcgit::changes(repo.c_str(), rev, &c, &why)) << rev << ": " << why;
     return text(c);
   }
 };

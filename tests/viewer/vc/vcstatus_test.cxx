@@ -3,10 +3,9 @@
 // case a real git repository or subversion working copy, its directory view
 // compared entry by entry with what git status (git diff --name-status and
 // the untracked files, for another revision), svn status or svn diff
-// --summarize print, and file views beside git diff and svn diff.
+// --summarize print, and file views beside git diff and svn diff.  No
+// toolkit, no display.
 #include <gtest/gtest.h>
-
-#include <FL/x.H>
 
 #include <errno.h>
 #include <stdio.h>
@@ -22,11 +21,8 @@
 
 #include "platform/process.h"
 #include "support/diffrows.h"
-#include "support/hooks.h"
+#include "support/loadtest.h"
 #include "support/scratch.h"
-#include "support/viewtest.h"
-#include "viewer/DiffView.h"
-#include "viewer/UIdiff.h"
 
 using Rows = std::vector<std::string>;
 using Marks = std::map<std::string, char>;  // entry name: 'A', 'M' or 'D'
@@ -74,14 +70,14 @@ void mark(const std::string &dir, const std::string &path, char own, bool in_rev
   if (!m->count(top) || !deeper) (*m)[top] = kind;
 }
 
-class Tools : public ViewTest {
+class Tools : public LoadTest {
 public:
-  using ViewTest::dir;  // the cases' helpers reach the working copy and the view
-  using ViewTest::view;
+  using LoadTest::dir;  // the cases' helpers reach the working copy and the loads
+  using LoadTest::loads;
   scratch::Env env;
 
   void SetUp() override {
-    ViewTest::SetUp();
+    LoadTest::SetUp();
     env.set("HOME", dir.c_str());
     env.set("GIT_CONFIG_NOSYSTEM", "1");
     for (const char *v : {"GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME",
@@ -89,15 +85,15 @@ public:
       env.set(v, "t");
   }
   void TearDown() override {
-    EXPECT_TRUE(hooks::alerts.empty()) << hooks::alerts[0];
-    ViewTest::TearDown();
+    EXPECT_TRUE(loads.alerts.empty()) << loads.alerts[0];
+    LoadTest::TearDown();
   }
   void run(const std::vector<std::string> &argv, const std::string &cwd) {
     ASSERT_EQ(scratch::run(argv, cwd), 0) << argv[0] << " " << argv[1] << " " << argv[2];
   }
   Rows load(const std::string &path, const std::string &rev) {
-    EXPECT_EQ(view.load(path.c_str(), rev.c_str()), 1) << path << " " << rev;
-    return diffrows::rows(view);
+    EXPECT_EQ(loads.load(path.c_str(), rev.c_str()), 1) << path << " " << rev;
+    return diffrows::rows(loads.rows);
   }
 };
 
@@ -357,17 +353,17 @@ TEST_F(GitCases, UnbornCorruptAndBare) {
   EXPECT_EQ(load(repo, ":"), rows_for(repo, {{"staged", 'A'}, {"u", 'A'}}));
 
   scratch::write(repo + "/.git/index", "DIRC garbage");
-  EXPECT_EQ(view.load(repo.c_str(), ":"), 0);
-  ASSERT_EQ(hooks::alerts.size(), 1u);
-  EXPECT_NE(hooks::alerts[0].find("git "), std::string::npos);
-  EXPECT_NE(hooks::alerts[0].find("index file smaller than expected"), std::string::npos)
-      << hooks::alerts[0];
-  hooks::alerts.clear();
+  EXPECT_EQ(loads.load(repo.c_str(), ":"), 0);
+  ASSERT_EQ(loads.alerts.size(), 1u);
+  EXPECT_NE(loads.alerts[0].find("git "), std::string::npos);
+  EXPECT_NE(loads.alerts[0].find("index file smaller than expected"), std::string::npos)
+      << loads.alerts[0];
+  loads.alerts.clear();
 
   run({"git", "init", "-q", "--bare", dir + "/bare.git"}, dir);
-  EXPECT_EQ(view.load((dir + "/bare.git").c_str(), ":"), 0);
-  EXPECT_EQ(hooks::alerts, (std::vector<std::string>{"Not a working copy: " + dir + "/bare.git"}));
-  hooks::alerts.clear();
+  EXPECT_EQ(loads.load((dir + "/bare.git").c_str(), ":"), 0);
+  EXPECT_EQ(loads.alerts, (std::vector<std::string>{"Not a working copy: " + dir + "/bare.git"}));
+  loads.alerts.clear();
 }
 
 // A path whose directories hold a newline and bytes beyond ASCII.
@@ -399,15 +395,15 @@ void expect_file_views(Tools &t, const std::string &top, const std::vector<FileC
     SCOPED_TRACE(c.path + " :" + c.rev);
     std::string path = top + "/" + c.path;
     if (!c.alert.empty()) {
-      EXPECT_EQ(t.view.load(path.c_str(), (":" + c.rev).c_str()), 0);
-      EXPECT_EQ(hooks::alerts, std::vector<std::string>{c.alert});
-      EXPECT_EQ(t.view.num_lines(), 0);
-      hooks::alerts.clear();
+      EXPECT_EQ(t.loads.load(path.c_str(), (":" + c.rev).c_str()), 0);
+      EXPECT_EQ(t.loads.alerts, std::vector<std::string>{c.alert});
+      EXPECT_EQ(t.loads.num_lines(), 0);
+      t.loads.alerts.clear();
       continue;
     }
     Rows rows = t.load(path, ":" + c.rev);
     EXPECT_EQ(rows, c.rows);
-    EXPECT_EQ(t.view.title_note(), c.note);
+    EXPECT_EQ(t.loads.title_note(), c.note);
     bool marked = false;
     for (const std::string &r : rows)
       marked = marked || (r.size() > 2 && r.substr(r.size() - 2) == "|*");
@@ -456,15 +452,10 @@ TEST_F(GitCases, FileViewsShowWhatGitDiffShows) {
     return output({"git", "diff", "--no-ext-diff", c.rev.empty() ? "HEAD" : c.rev, "--", c.path},
                    repo);
   });
-  // The window's title ends in the mode change.
-  UIdiff win((repo + "/keep").c_str(), ":", "keep -vs- :", 0, 0, 640, 480);
-  EXPECT_STREQ(win.label(), "keep -vs- : (mode 100644 -> 100755)");
-  EXPECT_FALSE(win.failed());
-  win.hide();
-  // Where git takes no note of the executable bit, neither does the view.
+  // Where git takes no note of the executable bit, neither does the loads.
   git({"config", "core.fileMode", "false"});
   EXPECT_EQ(load(repo + "/keep", ":"), (Rows{"keep$|keep$"}));
-  EXPECT_EQ(view.title_note(), "");
+  EXPECT_EQ(loads.title_note(), "");
   EXPECT_EQ(output({"git", "diff", "HEAD", "--", "keep"}, repo), "");
   git({"config", "core.fileMode", "true"});
   // A name like an option, given without a directory.
@@ -479,10 +470,10 @@ TEST_F(GitCases, ARevisionLikeAnOptionIsNoOption) {
   std::string out = dir + "/written";
   for (const std::string &path : {repo, repo + "/keep"}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(view.load(path.c_str(), (":--output=" + out).c_str()), 0);
+    EXPECT_EQ(loads.load(path.c_str(), (":--output=" + out).c_str()), 0);
     EXPECT_EQ(access(out.c_str(), F_OK), -1);
-    ASSERT_FALSE(hooks::alerts.empty());
-    hooks::alerts.clear();
+    ASSERT_FALSE(loads.alerts.empty());
+    loads.alerts.clear();
   }
 }
 
@@ -659,16 +650,16 @@ TEST_F(SvnCases, FileViewsShowWhatSvnDiffShows) {
   expect_file_views(*this, wc, cases, nullptr);
   // With diff's options the revision's text comes from svn cat: svn's mark
   // still decides that a file is binary.
-  view.diff_options({"--ignore-all-space"});
+  loads.options = {"--ignore-all-space"};
   expect_file_views(*this, wc, {cases[3], cases[10], cases[12], cases[13]}, nullptr);
-  view.diff_options({});
+  loads.options = {};
   EXPECT_FALSE(exists(mark));
   // svn diff itself would have run it.
   output({"svn", "diff", "--", "-x"}, wc);
   EXPECT_TRUE(exists(mark));
   scratch::Cwd here(wc);
   EXPECT_EQ(load("-x", ":"), (Rows{"-x$|x 2$|*"}));
-  view.diff_options({"--ignore-all-space"});  // svn cat, not svn diff, takes the name
+  loads.options = {"--ignore-all-space"};  // svn cat, not svn diff, takes the name
   EXPECT_EQ(load("-x", ":"), (Rows{"-x$|x 2$|*"}));
 }
 
@@ -710,8 +701,8 @@ TEST_F(Tools, CommandKilledBySignalFailsAndAChattyOneIsReadWhole) {
   std::string path = getenv("PATH");
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.prog) + " " + c.word + ": " + c.act);
-    int plain = view.load(c.path.c_str(), ":");
-    Rows plain_rows = diffrows::rows(view);
+    int plain = loads.load(c.path.c_str(), ":");
+    Rows plain_rows = diffrows::rows(loads.rows);
     std::string real = output({"sh", "-c", std::string("command -v ") + c.prog}, "");
     real.pop_back();
     std::string wrapper = bin + "/" + c.prog;
@@ -719,20 +710,20 @@ TEST_F(Tools, CommandKilledBySignalFailsAndAChattyOneIsReadWhole) {
                    " ] && " + c.act + "; done\nexec " + real + " \"$@\"\n");
     ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
     env.set("PATH", (bin + ":" + path).c_str());
-    int result = view.load(c.path.c_str(), ":");
+    int result = loads.load(c.path.c_str(), ":");
     env.set("PATH", path.c_str());
     unlink(wrapper.c_str());
     if (c.act == chatter) {
       EXPECT_EQ(result, plain);
-      EXPECT_EQ(diffrows::rows(view), plain_rows);
+      EXPECT_EQ(diffrows::rows(loads.rows), plain_rows);
       continue;
     }
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(view.num_lines(), 0);
-    ASSERT_EQ(hooks::alerts.size(), 1u);
-    EXPECT_EQ(hooks::alerts[0].rfind("Diff command failed!\n\n" + std::string(c.prog) + " ", 0), 0u)
-        << hooks::alerts[0];
-    hooks::alerts.clear();
+    EXPECT_EQ(loads.num_lines(), 0);
+    ASSERT_EQ(loads.alerts.size(), 1u);
+    EXPECT_EQ(loads.alerts[0].rfind("Diff command failed!\n\n" + std::string(c.prog) + " ", 0), 0u)
+        << loads.alerts[0];
+    loads.alerts.clear();
   }
 }
 
@@ -747,13 +738,13 @@ TEST_F(GitCases, AStartThatFailsAmongTheCommandsRunSideBySide) {
   static int starts;
   starts = 0;
   platform::start_fault = [] { return ++starts == 5 ? EAGAIN : 0; };
-  EXPECT_EQ(view.load(repo.c_str(), ":"), 0);
+  EXPECT_EQ(loads.load(repo.c_str(), ":"), 0);
   platform::start_fault = nullptr;
   EXPECT_EQ(starts, 5);  // nothing more is started after it
-  ASSERT_EQ(hooks::alerts.size(), 1u);
-  EXPECT_EQ(hooks::alerts[0].rfind("Diff command failed!\n\ngit ", 0), 0u) << hooks::alerts[0];
-  EXPECT_NE(hooks::alerts[0].find(" ls-files -z --stage "), std::string::npos) << hooks::alerts[0];
-  hooks::alerts.clear();
+  ASSERT_EQ(loads.alerts.size(), 1u);
+  EXPECT_EQ(loads.alerts[0].rfind("Diff command failed!\n\ngit ", 0), 0u) << loads.alerts[0];
+  EXPECT_NE(loads.alerts[0].find(" ls-files -z --stage "), std::string::npos) << loads.alerts[0];
+  loads.alerts.clear();
   EXPECT_EQ(load(repo, ":"), rows_for(repo, {{"mod", 'M'}}));
 }
 

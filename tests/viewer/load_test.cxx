@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// DiffView::load end to end with the real diff: file pairs, a file
-// beside a directory, two directories (also under an Italian locale), the
-// measurement, and the failures reported through the alert seam.  Every
-// test ends with no child left.
+// The loaders end to end with the real diff: file pairs, a file beside a
+// directory, two directories (also under an Italian locale), a diff that
+// dies beside the empty side, and the failures with their alerts' texts.
+// Every test ends with no child left.  No toolkit, no display.
 #include <gtest/gtest.h>
-
-#include <FL/Fl.H>
-#include <FL/fl_draw.H>
-#include <FL/x.H>
 
 #include <locale.h>
 #include <sys/stat.h>
@@ -17,24 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "viewer/DiffView.h"
 #include "platform/process.h"
 #include "support/diffrows.h"
-#include "support/hooks.h"
+#include "support/loadtest.h"
 #include "support/scratch.h"
-#include "support/viewtest.h"
 
 using Rows = std::vector<std::string>;
 
 namespace {
 
-class Load : public ViewTest {
-protected:
-  static int char_width() {
-    fl_font(FL_COURIER, 12);
-    return (int)fl_width(' ');
-  }
-};
+using Load = LoadTest;
 
 using diffrows::numbered;
 
@@ -125,15 +113,15 @@ TEST_F(Load, FilePairsAgainstGnuDiff) {
     std::string l = at("left"), r = put("right", c.right);
     unlink(l.c_str());
     if (!c.missing) put("left", c.left);
-    hooks::alerts.clear();
+    loads.alerts.clear();
     scratch::Env env;
     if (c.chatty) env.set("PATH", (bin + ":" + getenv("PATH")).c_str());
-    EXPECT_EQ(view.load(l.c_str(), r.c_str()), c.result) << c.name;
-    EXPECT_FALSE(view.directory()) << c.name;
+    EXPECT_EQ(loads.load(l, r), c.result) << c.name;
+    EXPECT_FALSE(loads.directory()) << c.name;
     EXPECT_EQ(rows(), c.rows) << c.name;
     std::vector<std::string> alerts;
     if (!c.alert.empty()) alerts.push_back(with_paths(c.alert, l, r));
-    EXPECT_EQ(hooks::alerts, alerts) << c.name;
+    EXPECT_EQ(loads.alerts, alerts) << c.name;
   }
 }
 
@@ -151,14 +139,15 @@ TEST_F(Load, TwoMillionLines) {
 #endif
   const int n = 2000000;
   std::string l = put("l", numbered(1, n)), r = put("r", numbered(1, n, 1000000));
-  ASSERT_EQ(view.load(l.c_str(), r.c_str()), 1);
-  ASSERT_EQ(view.num_lines(), n);
-  EXPECT_EQ(diffrows::row(view.line(999999)), "line 1000000$|changed 1000000$|*");
-  EXPECT_EQ(diffrows::row(view.line(n - 1)), "line 2000000$|line 2000000$");
-  EXPECT_EQ(view.left_number(n - 1), n);
-  EXPECT_EQ(view.right_number(n - 1), n);
-  EXPECT_EQ(view.change_runs().size(), 1u);
-  EXPECT_TRUE(hooks::alerts.empty());
+  ASSERT_EQ(loads.load(l, r), 1);
+  ASSERT_EQ(loads.num_lines(), n);
+  EXPECT_EQ(diffrows::row(loads.line(999999)), "line 1000000$|changed 1000000$|*");
+  EXPECT_EQ(diffrows::row(loads.line(n - 1)), "line 2000000$|line 2000000$");
+  loads.rows.index();
+  EXPECT_EQ(loads.rows.left_number(n - 1), n);
+  EXPECT_EQ(loads.rows.right_number(n - 1), n);
+  EXPECT_EQ(loads.rows.change_runs().size(), 1u);
+  EXPECT_TRUE(loads.alerts.empty());
 }
 
 TEST_F(Load, FileBesideADirectory) {
@@ -168,70 +157,27 @@ TEST_F(Load, FileBesideADirectory) {
   std::string file = put("other/f", "1\n3\n");
   std::string d = at("d");
   // A directory on the left: its namesake of the right-hand file.
-  ASSERT_EQ(view.load(d.c_str(), file.c_str()), 1);
+  ASSERT_EQ(loads.load(d, file), 1);
   EXPECT_EQ(rows(), (Rows{"1$|1$", "2$|3$|*"}));
   // A directory on the right: the right-hand file is the one inside it.
-  ASSERT_EQ(view.load(file.c_str(), d.c_str()), 1);
+  ASSERT_EQ(loads.load(file, d), 1);
   EXPECT_EQ(rows(), (Rows{"1$|1$", "3$|2$|*"}));
-  EXPECT_FALSE(view.directory());
+  EXPECT_FALSE(loads.directory());
 }
 
 TEST_F(Load, PathsThatReadAsOptions) {
   scratch::Cwd here(dir);
   put("-u", "a\n");
   put("--help", "b\n");
-  ASSERT_EQ(view.load("-u", "--help"), 1);
+  ASSERT_EQ(loads.load("-u", "--help"), 1);
   EXPECT_EQ(rows(), (Rows{"a$|b$|*"}));
   scratch::make_dir(at("-q"));
   scratch::make_dir(at("-l"));
   put("-q/x", "1\n");
   put("-l/y", "1\n");
-  ASSERT_EQ(view.load("-q", "-l"), 1);
+  ASSERT_EQ(loads.load("-q", "-l"), 1);
   EXPECT_EQ(rows(), (Rows{".|.", "..|..", "x|~|*", "~|y|*"}));
-  EXPECT_TRUE(hooks::alerts.empty());
-}
-
-TEST_F(Load, MeasuresLineNumbersAndWidths) {
-  const int cw = char_width();
-  struct Case {
-    int lines;
-    const char *format;
-    int digits;
-  } cases[] = {{0, "%1d ", 1}, {9, "%1d ", 1}, {10, "%2d ", 2}, {100, "%3d ", 3}};
-  for (const Case &c : cases) {
-    std::string text = c.lines ? numbered(1, c.lines) : "";
-    std::string l = put("l", text), r = put("r", text);
-    view.topline(48);
-    view.clear_damage();
-    ASSERT_EQ(view.load(l.c_str(), r.c_str()), 1);
-    EXPECT_EQ(view.num_lines(), c.lines);
-    EXPECT_STREQ(view.linefmt(), c.format) << c.lines << " rows";
-    EXPECT_EQ(view.linenum_width(), (c.digits + 1) * cw) << c.lines << " rows";
-    int longest = c.lines ? (int)std::string("line " + std::to_string(c.lines)).size() : 0;
-    EXPECT_EQ(view.max_width(), longest * cw);
-    EXPECT_EQ(view.topline(), 0);
-    EXPECT_TRUE(view.damage() & FL_DAMAGE_ALL);
-    EXPECT_FALSE(view.lscroll()->active());  // everything fits in a pane
-    EXPECT_FALSE(view.rscroll()->active());
-  }
-}
-
-TEST_F(Load, WideTextActivatesTheScrollbars) {
-  const int cw = char_width();
-  std::string wide(200, 'w');
-  std::string l = put("l", "a\n"), r = put("r", "a\n" + wide + "\n");
-  ASSERT_EQ(view.load(l.c_str(), r.c_str()), 1);
-  EXPECT_EQ(view.max_width(), 200 * cw);
-  int visible = 640 / 2 - view.linenum_width() - 10;
-  for (Fl_Scrollbar *bar : {view.lscroll(), view.rscroll()}) {
-    EXPECT_TRUE(bar->active());
-    EXPECT_EQ(bar->value(), 0);
-    EXPECT_EQ(bar->maximum(), 200 * cw - visible);
-  }
-  // A load that fits again leaves them inactive.
-  ASSERT_EQ(view.load(l.c_str(), l.c_str()), 1);
-  EXPECT_FALSE(view.lscroll()->active());
-  EXPECT_FALSE(view.rscroll()->active());
+  EXPECT_TRUE(loads.alerts.empty());
 }
 
 // Two directories: left-only entries (in byte order, capitals first),
@@ -255,15 +201,13 @@ const Rows kTreeRows = {".|.",    "..|..", "~|B|*",     "Zed|~|*", "e|~|*",   "f
 TEST_F(Load, TwoDirectories) {
   std::string a = at("a"), b = at("b");
   make_trees(a, b);
-  view.clear_damage();
-  ASSERT_EQ(view.load(a.c_str(), b.c_str()), 1);
-  EXPECT_TRUE(view.directory());
+  ASSERT_EQ(loads.load(a, b), 1);
+  EXPECT_TRUE(loads.directory());
   EXPECT_EQ(rows(), kTreeRows);
-  EXPECT_TRUE(view.damage() & FL_DAMAGE_ALL);
   // Names carry no newline; a changed row is marked over its whole name.
-  EXPECT_STREQ(view.line(6)->left_raw, "only");
-  EXPECT_EQ(view.line(5)->change_start, 0);
-  EXPECT_EQ(view.line(5)->change_end, 1);
+  EXPECT_STREQ(loads.line(6)->left_raw, "only");
+  EXPECT_EQ(loads.line(5)->change_start, 0);
+  EXPECT_EQ(loads.line(5)->change_end, 1);
 }
 
 // Under an Italian locale diff writes "Solo in" and ls sorts without regard
@@ -291,52 +235,33 @@ TEST_F(Load, TwoDirectoriesUnderAnItalianLocale) {
   platform::finish_reader(&r);
   ASSERT_NE(out.find("Solo in "), std::string::npos) << out;
 
-  ASSERT_EQ(view.load(a.c_str(), b.c_str()), 1);
+  ASSERT_EQ(loads.load(a, b), 1);
   EXPECT_EQ(rows(), kTreeRows);
 }
 
-TEST_F(Load, NothingToLoad) {
+// A revision asked of a path that no working copy holds says so.
+TEST_F(Load, NotAWorkingCopy) {
   std::string f = put("f", "a\n");
   scratch::make_dir(at("plain"));
-  std::string plain = at("plain");
-  // A revision asked of a path that no working copy holds says so; with
-  // no second path at all nothing is said.
-  std::string not_wc = "Not a working copy: ";
-  struct Case {
-    const char *path, *path2;
-    bool directory;
-    std::string alert;
-  } cases[] = {
-    {nullptr, nullptr, false, ""},
-    {nullptr, f.c_str(), false, ""},
-    {f.c_str(), nullptr, false, ""},      // a file outside any working copy
-    {f.c_str(), ":1.1", false, not_wc + f},
-    {plain.c_str(), nullptr, true, ""},   // a directory: directory mode stays set
-    {plain.c_str(), ":", true, not_wc + plain},
-  };
-  for (const Case &c : cases) {
-    view.clear_damage();
-    EXPECT_EQ(view.load(c.path, c.path2), 0);
-    EXPECT_EQ(view.num_lines(), 0);
-    EXPECT_EQ(view.directory(), c.directory);
-    EXPECT_FALSE(view.damage() & FL_DAMAGE_ALL);
-    EXPECT_EQ(hooks::alerts, c.alert.empty() ? std::vector<std::string>{}
-                                             : std::vector<std::string>{c.alert});
-    hooks::alerts.clear();
+  for (const std::string &path : {f, at("plain")}) {
+    for (const char *rev : {":1.1", ":"}) {
+      loads.alerts.clear();
+      EXPECT_EQ(loads.load(path, rev), 0);
+      EXPECT_EQ(loads.num_lines(), 0);
+      EXPECT_EQ(loads.alerts, std::vector<std::string>{"Not a working copy: " + path});
+    }
   }
 }
 
-// Each failure: its alert, 0, an empty view that is not redrawn.
+// Each failure: its alert, 0, no rows.
 class LoadFails : public Load {
 protected:
-  void expect_failure(const char *path, const char *path2, const std::string &alert) {
-    hooks::alerts.clear();
-    view.clear_damage();
-    EXPECT_EQ(view.load(path, path2), 0);
-    EXPECT_EQ(view.num_lines(), 0);
-    EXPECT_FALSE(view.directory());
-    EXPECT_FALSE(view.damage() & FL_DAMAGE_ALL);
-    EXPECT_EQ(hooks::alerts, std::vector<std::string>{alert});
+  void expect_failure(const std::string &path, const std::string &path2, const std::string &alert) {
+    loads.alerts.clear();
+    EXPECT_EQ(loads.load(path, path2), 0);
+    EXPECT_EQ(loads.num_lines(), 0);
+    EXPECT_FALSE(loads.directory());
+    EXPECT_EQ(loads.alerts, std::vector<std::string>{alert});
   }
   // A directory for PATH holding links to the named programs only.
   std::string programs(std::initializer_list<const char *> names) {
@@ -355,7 +280,7 @@ TEST_F(LoadFails, ProgramNotOnPath) {
   std::string l = put("l", "a\n"), r = put("r", "b\n");
   scratch::Env env;
   env.set("PATH", programs({"ls"}).c_str());
-  expect_failure(l.c_str(), r.c_str(), "Diff command failed!\n\ndiff -u -- " + l + " " + r);
+  expect_failure(l, r, "Diff command failed!\n\ndiff -u -- " + l + " " + r);
   // A command longer than 1023 characters is shown whole.
   std::string deep = dir;
   while (deep.size() < 1500) {
@@ -363,18 +288,18 @@ TEST_F(LoadFails, ProgramNotOnPath) {
     scratch::make_dir(deep);
   }
   scratch::write(deep + "/f", "c\n");
-  expect_failure(l.c_str(), (deep + "/f").c_str(),
+  expect_failure(l, (deep + "/f").c_str(),
                  "Diff command failed!\n\ndiff -u -- " + l + " " + deep + "/f");
 }
 
 TEST_F(LoadFails, RightHandFileMissingOrADirectory) {
   std::string l = put("l", "a\n");
   std::string missing = at("missing");
-  expect_failure(l.c_str(), missing.c_str(),
+  expect_failure(l, missing.c_str(),
                  "Unable to open \"" + missing + "\":\n\nNo such file or directory");
   scratch::make_dir(at("d"));
   scratch::make_dir(at("d/l"));  // the namesake inside the right directory
-  expect_failure(l.c_str(), at("d").c_str(),
+  expect_failure(l, at("d").c_str(),
                  "Unable to open \"" + at("d/l") + "\":\n\nIs a directory");
 }
 
@@ -391,12 +316,11 @@ TEST_F(Load, LongComposedPathsAreNotCut) {
   scratch::write(deep + "/" + name, "b\n");
   std::string cut = (deep + "/" + name).substr(0, 1023);
   scratch::write(cut, "wrong\n");
-  DiffView v(0, 0, 640, 480);
-  EXPECT_EQ(v.load(file.c_str(), deep.c_str()), 1);
-  EXPECT_TRUE(hooks::alerts.empty());
-  ASSERT_EQ(v.num_lines(), 1);
-  EXPECT_STREQ(v.line(0)->left_raw, "a\n");
-  EXPECT_STREQ(v.line(0)->right_raw, "b\n");
+  EXPECT_EQ(loads.load(file, deep), 1);
+  EXPECT_TRUE(loads.alerts.empty());
+  ASSERT_EQ(loads.num_lines(), 1);
+  EXPECT_STREQ(loads.line(0)->left_raw, "a\n");
+  EXPECT_STREQ(loads.line(0)->right_raw, "b\n");
 }
 
 // Paths of 3000 bytes that end in '/': a directory is told from a file by
@@ -412,18 +336,18 @@ TEST_F(Load, PathsOfThreeThousandBytes) {
   scratch::write(at("b/y"), "1\n");
   std::string slash = deep + "/";
   ASSERT_EQ(slash.size(), 3000u);
-  ASSERT_EQ(view.load(slash.c_str(), at("b").c_str()), 1);
-  EXPECT_TRUE(view.directory());
+  ASSERT_EQ(loads.load(slash, at("b")), 1);
+  EXPECT_TRUE(loads.directory());
   EXPECT_EQ(rows(), (Rows{".|.", "..|..", "x|~|*", "~|y|*"}));
-  EXPECT_TRUE(hooks::alerts.empty());
+  EXPECT_TRUE(loads.alerts.empty());
 
   // Not there at all: diff says so, and the right-hand file is shown.
   std::string missing = deep + "/no/";
   std::string f = put("f", "a\n");
-  ASSERT_EQ(view.load(missing.c_str(), f.c_str()), 1);
-  EXPECT_FALSE(view.directory());
+  ASSERT_EQ(loads.load(missing, f), 1);
+  EXPECT_FALSE(loads.directory());
   EXPECT_EQ(rows(), (Rows{"a$|a$"}));
-  EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -u -- " + missing +
+  EXPECT_EQ(loads.alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -u -- " + missing +
                                                     " " + f + "\n\ndiff: " + missing +
                                                     ": No such file or directory"});
 }
@@ -438,15 +362,15 @@ TEST_F(LoadFails, DiffThatDiesOrGivesUp) {
   {
     scratch::Env env;
     env.set("PATH", bin.c_str());
-    ASSERT_EQ(view.load(l.c_str(), r.c_str()), 1);
+    ASSERT_EQ(loads.load(l, r), 1);
     EXPECT_EQ(rows(), (Rows{"b$|b$"}));
-    EXPECT_EQ(hooks::alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -u -- " + l +
+    EXPECT_EQ(loads.alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -u -- " + l +
                                                       " " + r + "\n\ndiff: one\ndiff: two"});
   }
   // Two directories: a pair that diff cannot compare (a dangling link on
   // one side), or that no diff is there to compare, is not known to be
   // alike and is marked; the view still opens.
-  hooks::alerts.clear();
+  loads.alerts.clear();
   std::string a = at("a"), b = at("b");
   scratch::make_dir(a);
   scratch::make_dir(b);
@@ -456,14 +380,40 @@ TEST_F(LoadFails, DiffThatDiesOrGivesUp) {
   put("b/same", "s\n");
   ASSERT_EQ(symlink("nowhere", (a + "/g").c_str()), 0);
   put("b/g", "z\n");
-  ASSERT_EQ(view.load(a.c_str(), b.c_str()), 1);
+  ASSERT_EQ(loads.load(a, b), 1);
   EXPECT_EQ(rows(), (Rows{".|.", "..|..", "f|f|*", "g|g|*", "same|same"}));
   unlink((bin + "/diff").c_str());
   scratch::Env env;
   env.set("PATH", bin.c_str());
-  ASSERT_EQ(view.load(a.c_str(), b.c_str()), 1);
+  ASSERT_EQ(loads.load(a, b), 1);
   EXPECT_EQ(rows(), (Rows{".|.", "..|..", "f|f|*", "g|g|*", "same|same"}));
-  EXPECT_TRUE(hooks::alerts.empty());
+  EXPECT_TRUE(loads.alerts.empty());
+}
+
+// diff killed by a signal while it compares a file with the empty side:
+// its alert, whichever side is empty, and then what it did receive, the
+// right-hand side (a file, or nothing); never an empty view said nothing of.
+TEST_F(LoadFails, DiffKilledBesideTheEmptySide) {
+  std::string bin = programs({});
+  scratch::write(bin + "/diff", "#!/bin/sh\necho 'diff: killed' >&2\nkill -KILL $$\n");
+  chmod((bin + "/diff").c_str(), 0755);
+  std::string f = put("f", "a\nb\n");
+  scratch::Env env;
+  env.set("PATH", bin.c_str());
+  struct {
+    std::string left, right;
+    Rows rows;
+  } cases[] = {
+    {"/dev/null", f, {"a$|a$", "b$|b$"}},
+    {f, "/dev/null", {}},
+  };
+  for (const auto &c : cases) {
+    loads.alerts.clear();
+    EXPECT_EQ(loads.load(c.left, c.right), 1) << c.left;
+    EXPECT_EQ(rows(), c.rows) << c.left;
+    EXPECT_EQ(loads.alerts, std::vector<std::string>{"Diff command failed!\n\ndiff -u -- " + c.left +
+                                                     " " + c.right + "\n\ndiff: killed"});
+  }
 }
 
 } // namespace

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// DiffView::load on the pairs it hands over: the null device as either
-// side, two directories with their subdirectory marks, and names with
-// control characters, one row each, shown escaped.
+// The loads of directory views and of the empty side: the null device as
+// either side, two directories with their subdirectory marks, and names
+// with control characters, one row each, shown escaped.  No toolkit, no
+// display.
 #include <gtest/gtest.h>
-
-#include <FL/Fl.H>
-#include <FL/x.H>
 
 #include <string.h>
 #include <sys/stat.h>
@@ -15,16 +13,14 @@
 #include <vector>
 
 #include "support/diffrows.h"
-#include "support/hooks.h"
+#include "support/loadtest.h"
 #include "support/scratch.h"
-#include "support/viewtest.h"
-#include "viewer/DiffView.h"
 
 using Rows = std::vector<std::string>;
 
 namespace {
 
-using Trees = ViewTest;
+using Trees = LoadTest;
 
 TEST_F(Trees, TheNullDeviceIsAnEmptySide) {
   std::string f = put("f", "a\nb\n");
@@ -44,11 +40,11 @@ TEST_F(Trees, TheNullDeviceIsAnEmptySide) {
     {"/dev/null", at("d"), true, {".|.", "..|..", "~|x|*"}},
   };
   for (const auto &c : cases) {
-    ASSERT_EQ(view.load(c.left.c_str(), c.right.c_str()), 1) << c.left << " " << c.right;
-    EXPECT_EQ(view.directory(), c.directory) << c.left << " " << c.right;
+    ASSERT_EQ(loads.load(c.left, c.right), 1) << c.left << " " << c.right;
+    EXPECT_EQ(loads.directory(), c.directory) << c.left << " " << c.right;
     EXPECT_EQ(rows(), c.want) << c.left << " " << c.right;
   }
-  EXPECT_TRUE(hooks::alerts.empty());
+  EXPECT_TRUE(loads.alerts.empty());
 }
 
 // Any other special file keeps its alert, beside the null device too.
@@ -63,10 +59,10 @@ TEST_F(Trees, OtherSpecialFilesAreNotRead) {
     {fifo, f, fifo},
   };
   for (const auto &c : cases) {
-    hooks::alerts.clear();
-    EXPECT_EQ(view.load(c.left.c_str(), c.right.c_str()), 0);
-    EXPECT_EQ(view.num_lines(), 0);
-    EXPECT_EQ(hooks::alerts,
+    loads.alerts.clear();
+    EXPECT_EQ(loads.load(c.left, c.right), 0);
+    EXPECT_EQ(loads.num_lines(), 0);
+    EXPECT_EQ(loads.alerts,
               std::vector<std::string>{"Unable to open \"" + c.named + "\":\n\nNot a regular file"});
   }
 }
@@ -83,7 +79,7 @@ TEST_F(Trees, SubdirectoriesWithADifferenceBelowAreMarked) {
     scratch::write(s + "/changed/deep/f", std::string(side) + "\n");
   }
   put("b/grown/deep/new", "");
-  ASSERT_EQ(view.load(at("a").c_str(), at("b").c_str()), 1);
+  ASSERT_EQ(loads.load(at("a"), at("b")), 1);
   EXPECT_EQ(rows(), (Rows{".|.", "..|..", "changed|changed|*", "grown|grown|*", "same|same"}));
 }
 
@@ -94,8 +90,8 @@ TEST_F(Trees, NamesWithControlCharactersAreOneRowEachShownEscaped) {
     for (const std::string &n : names) put(std::string(side) + "/" + n, side);
   }
   put("a/only\nleft", "");
-  ASSERT_EQ(view.load(at("a").c_str(), at("b").c_str()), 1);
-  ASSERT_EQ(view.num_lines(), 7);
+  ASSERT_EQ(loads.load(at("a"), at("b")), 1);
+  ASSERT_EQ(loads.num_lines(), 7);
   struct {
     int row;
     const char *raw, *shown;
@@ -108,17 +104,12 @@ TEST_F(Trees, NamesWithControlCharactersAreOneRowEachShownEscaped) {
     {6, "tab\there", "tab\\there", true},
   };
   for (const auto &w : want) {
-    const DiffLine *row = view.line(w.row);
+    const DiffLine *row = loads.line(w.row);
     EXPECT_STREQ(row->left_raw, w.raw);
     EXPECT_STREQ(row->left_text, w.shown);
     EXPECT_EQ(row->right_raw != 0, w.right);
     EXPECT_TRUE(row->changed);
   }
-  // A copy gives the real names, one a line.
-  view.select(3, 4, false);
-  char *text = view.selection();
-  EXPECT_STREQ(text, "new\nline\nonly\nleft\n");
-  free(text);
 }
 
 // 100,000 entries in one directory against an empty one: one row each, in
@@ -127,11 +118,11 @@ TEST_F(Trees, AHundredThousandEntries) {
   scratch::make_dir(at("a"));
   scratch::make_dir(at("b"));
   for (int i = 0; i < 100000; i++) put("a/e" + std::to_string(i), "");
-  ASSERT_EQ(view.load(at("a").c_str(), at("b").c_str()), 1);
-  ASSERT_EQ(view.num_lines(), 100002);
-  for (int i = 3; i < view.num_lines(); i++)
-    ASSERT_LT(strcmp(view.line(i - 1)->left_raw, view.line(i)->left_raw), 0) << i;
-  EXPECT_TRUE(view.line(2)->changed && !view.line(2)->right_raw);
+  ASSERT_EQ(loads.load(at("a"), at("b")), 1);
+  ASSERT_EQ(loads.num_lines(), 100002);
+  for (int i = 3; i < loads.num_lines(); i++)
+    ASSERT_LT(strcmp(loads.line(i - 1)->left_raw, loads.line(i)->left_raw), 0) << i;
+  EXPECT_TRUE(loads.line(2)->changed && !loads.line(2)->right_raw);
 }
 
 // A version-control directory view is listed the same way: one row per
@@ -148,11 +139,11 @@ TEST_F(Trees, AVersionControlListingKeepsNamesWhole) {
                          repo), 0);
   put("repo/new\nline", "two\n");
   remove(at("repo/gone\tfile").c_str());
-  ASSERT_EQ(view.load(repo.c_str(), ":"), 1);
+  ASSERT_EQ(loads.load(repo, ":"), 1);
   EXPECT_EQ(rows(), (Rows{".|.", "..|..", ".git|.git", "gone\tfile|~|*", "new$line|new$line|*",
                           "plain|plain"}));
-  EXPECT_STREQ(view.line(3)->left_text, "gone\\tfile");
-  EXPECT_STREQ(view.line(4)->right_text, "new\\nline");
+  EXPECT_STREQ(loads.line(3)->left_text, "gone\\tfile");
+  EXPECT_STREQ(loads.line(4)->right_text, "new\\nline");
 }
 
 } // namespace

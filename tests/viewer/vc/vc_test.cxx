@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// DiffView::load in version-control mode against real cvs, subversion and
-// git: a throwaway repository and working copy per test, the file view and
-// the directory view, with and without a ":REV" second path, working
-// copies found beside the path and by the walk up, and the failures.
+// The version-control loads against real cvs, subversion and git: a
+// throwaway repository and working copy per test, the file view and the
+// directory view, against the base (":") and a ":REV", working copies found
+// beside the path and by the walk up, and the failures.  No toolkit, no
+// display.
 #include <gtest/gtest.h>
-
-#include <FL/x.H>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,12 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "viewer/DiffView.h"
 #include "support/diffrows.h"
-#include "support/events.h"
-#include "support/hooks.h"
+#include "support/loadtest.h"
 #include "support/scratch.h"
-#include "support/viewtest.h"
 
 using Rows = std::vector<std::string>;
 using scratch::output;
@@ -27,24 +23,24 @@ using scratch::split;
 
 namespace {
 
-class VersionControl : public ViewTest {
+class VersionControl : public LoadTest {
 protected:
   scratch::Env env;
 
   void SetUp() override {
-    ViewTest::SetUp();
+    LoadTest::SetUp();
     env.set("HOME", dir.c_str());  // the tools keep their settings there
   }
   void TearDown() override {
-    EXPECT_TRUE(hooks::alerts.empty());
-    ViewTest::TearDown();
+    EXPECT_TRUE(loads.alerts.empty());
+    LoadTest::TearDown();
   }
   void run(const std::vector<std::string> &argv, const std::string &cwd) {
     ASSERT_EQ(scratch::run(argv, cwd), 0) << argv[0] << " " << argv[1];
   }
   Rows load(const std::string &path, const char *path2) {
-    EXPECT_EQ(view.load(path.c_str(), path2), 1) << path;
-    return diffrows::rows(view);
+    EXPECT_EQ(loads.load(path.c_str(), path2), 1) << path;
+    return diffrows::rows(loads.rows);
   }
 
   // A table of views: each path and second path with its rows, in
@@ -58,8 +54,8 @@ protected:
     for (const View &c : cases) {
       struct stat st;
       bool directory = stat(c.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-      EXPECT_EQ(load(c.path, c.path2), c.rows) << c.path << " " << (c.path2 ? c.path2 : "(null)");
-      EXPECT_EQ(view.directory(), directory) << c.path;
+      EXPECT_EQ(load(c.path, c.path2), c.rows) << c.path << " " << c.path2;
+      EXPECT_EQ(loads.directory(), directory) << c.path;
     }
   }
 
@@ -124,47 +120,27 @@ protected:
 };
 
 TEST_F(Subversion, FileView) {
-  EXPECT_EQ(load(wc + "/f.txt", nullptr), kAgainstBase);
-  EXPECT_FALSE(view.directory());
+  EXPECT_EQ(load(wc + "/f.txt", ":"), kAgainstBase);
+  EXPECT_FALSE(loads.directory());
   EXPECT_EQ(load(wc + "/f.txt", ":1"), kAgainstFirst);
-  EXPECT_EQ(load(wc + "/keep", nullptr), Rows{"K$|K$"});
+  EXPECT_EQ(load(wc + "/keep", ":"), Rows{"K$|K$"});
   // A path without '/': the working copy is the current directory.
   scratch::Cwd here(wc);
   EXPECT_EQ(load("f.txt", ":1"), kAgainstFirst);
 }
 
-// F5 runs the same comparison again: without a second path against the
-// base, with ":1" against revision one, each with the file as it is now.
-TEST_F(Subversion, ReloadKeepsTheVersionControlArguments) {
-  struct {
-    const char *path2;
-    Rows before, after;
-  } cases[] = {
-    {nullptr, kAgainstBase, {"one$|one$", "TWO$|TWO$", "three$|three$"}},
-    {":1", kAgainstFirst, {"one$|one$", "two$|TWO$|*", "three$|three$"}},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.path2 ? c.path2 : "no second path");
-    scratch::write(wc + "/f.txt", kWorking);
-    EXPECT_EQ(load(wc + "/f.txt", c.path2), c.before);
-    scratch::write(wc + "/f.txt", kSecond);
-    EXPECT_EQ(events::key(&view, FL_F + 5), 1);
-    EXPECT_EQ(diffrows::rows(view), c.after);
-  }
-}
-
 TEST_F(Subversion, DirectoryView) {
   const Rows status = {".|.", "..|..", ".svn|.svn", "~|addd|*", "f.txt|f.txt|*",
                        "keep|keep", "~|unk|*"};
-  EXPECT_EQ(load(wc, nullptr), status);
-  EXPECT_TRUE(view.directory());
+  EXPECT_EQ(load(wc, ":"), status);
+  EXPECT_TRUE(loads.directory());
   // Against a revision: what svn diff --summarize reports; unknown files
   // are no part of it.
   EXPECT_EQ(load(wc, ":1"), (Rows{".|.", "..|..", ".svn|.svn", "~|addd|*", "f.txt|f.txt|*",
                                   "keep|keep|*", "unk|unk"}));
   // The current directory: svn writes the names without a directory.
   scratch::Cwd here(wc);
-  EXPECT_EQ(load(".", nullptr), status);
+  EXPECT_EQ(load(".", ":"), status);
 }
 
 class Cvs : public VersionControl {
@@ -193,15 +169,15 @@ protected:
 };
 
 TEST_F(Cvs, FileView) {
-  EXPECT_EQ(load(wc + "/f.txt", nullptr), kAgainstBase);
-  EXPECT_FALSE(view.directory());
+  EXPECT_EQ(load(wc + "/f.txt", ":"), kAgainstBase);
+  EXPECT_FALSE(loads.directory());
   EXPECT_EQ(load(wc + "/f.txt", ":1.1"), kAgainstFirst);
   EXPECT_EQ(load(wc + "/keep", ":1.1"), Rows{"k$|K$|*"});
   // An added file against nothing: every line added, as cvs diff -N shows.
-  EXPECT_EQ(load(wc + "/addd", nullptr), Rows{"~|a$|*"});
+  EXPECT_EQ(load(wc + "/addd", ":"), Rows{"~|a$|*"});
   EXPECT_EQ(load(wc + "/addd", ":1.1"), Rows{"~|a$|*"});
   // A path without '/', in the working copy, which names its repository.
-  env.set("CVSROOT", nullptr);
+  env.set("CVSROOT", ":");
   scratch::Cwd here(wc);
   EXPECT_EQ(load("f.txt", ":1.1"), kAgainstFirst);
 }
@@ -209,10 +185,10 @@ TEST_F(Cvs, FileView) {
 TEST_F(Cvs, DirectoryView) {
   // cvs diff writes an Index line for each file that differs; the added
   // file is the working copy's alone, against any revision, as cvs -n
-  // update says "A addd"; the unknown file is no part of cvs's view.
-  EXPECT_EQ(load(wc, nullptr), (Rows{".|.", "..|..", "CVS|CVS", "~|addd|*", "f.txt|f.txt|*",
+  // update says "A addd"; the unknown file is no part of cvs's loads.
+  EXPECT_EQ(load(wc, ":"), (Rows{".|.", "..|..", "CVS|CVS", "~|addd|*", "f.txt|f.txt|*",
                                      "keep|keep", "unk|unk"}));
-  EXPECT_TRUE(view.directory());
+  EXPECT_TRUE(loads.directory());
   EXPECT_EQ(load(wc, ":1.1"), (Rows{".|.", "..|..", "CVS|CVS", "~|addd|*", "f.txt|f.txt|*",
                                     "keep|keep|*", "unk|unk"}));
   EXPECT_NE(output({"cvs", "-n", "-q", "update"}, wc).find("A addd\n"), std::string::npos);
@@ -225,16 +201,16 @@ TEST_F(Cvs, AFifoIsNeverRead) {
   scratch::remove_tree(wc + "/keep");
   ASSERT_EQ(mkfifo((wc + "/keep").c_str(), 0644), 0);
   ASSERT_EQ(symlink("keep", (wc + "/link").c_str()), 0);
-  EXPECT_EQ(load(wc, nullptr), (Rows{".|.", "..|..", "CVS|CVS", "~|addd|*", "f.txt|f.txt|*",
+  EXPECT_EQ(load(wc, ":"), (Rows{".|.", "..|..", "CVS|CVS", "~|addd|*", "f.txt|f.txt|*",
                                      "keep|keep|*", "link|link", "unk|unk"}));
   EXPECT_EQ(load(wc, ":1.1"), (Rows{".|.", "..|..", "CVS|CVS", "~|addd|*", "f.txt|f.txt|*",
                                     "keep|keep|*", "link|link", "unk|unk"}));
   for (const char *name : {"keep", "link"}) {
     std::string path = wc + "/" + name;
-    EXPECT_EQ(view.load(path.c_str(), ":"), 0);
-    EXPECT_EQ(hooks::alerts,
+    EXPECT_EQ(loads.load(path.c_str(), ":"), 0);
+    EXPECT_EQ(loads.alerts,
               std::vector<std::string>{"Unable to open \"" + path + "\":\n\nNot a regular file"});
-    hooks::alerts.clear();
+    loads.alerts.clear();
   }
 }
 
@@ -245,13 +221,13 @@ TEST_F(Cvs, NameLikeAnOption) {
   run({"cvs", "-Q", "add", "--", "-x"}, wc);
   run({"cvs", "-Q", "commit", "-m", "x", "--", "-x"}, wc);
   scratch::write(wc + "/-x", "x 2\n");
-  EXPECT_EQ(load(wc + "/-x", nullptr), Rows{"x$|x 2$|*"});
-  env.set("CVSROOT", nullptr);
+  EXPECT_EQ(load(wc + "/-x", ":"), Rows{"x$|x 2$|*"});
+  env.set("CVSROOT", ":");
   scratch::Cwd here(wc);
-  EXPECT_EQ(load("-x", nullptr), Rows{"x$|x 2$|*"});
+  EXPECT_EQ(load("-x", ":"), Rows{"x$|x 2$|*"});
   EXPECT_EQ(load("-x", ":1.1"), Rows{"x$|x 2$|*"});
-  view.diff_options({"--ignore-all-space"});  // cvs update -p, not cvs diff, takes the name
-  EXPECT_EQ(load("-x", nullptr), Rows{"x$|x 2$|*"});
+  loads.options = {"--ignore-all-space"};  // cvs update -p, not cvs diff, takes the name
+  EXPECT_EQ(load("-x", ":"), Rows{"x$|x 2$|*"});
   EXPECT_EQ(load("-x", ":1.1"), Rows{"x$|x 2$|*"});
 }
 
@@ -259,22 +235,21 @@ TEST_F(Cvs, NameLikeAnOption) {
 
 // An alert of a failed command: its fixed text, the command line beginning
 // with prog, then the first lines of the command's standard error.
-void expect_failed(const std::string &prog, const std::string &error) {
-  ASSERT_EQ(hooks::alerts.size(), 1u);
-  const std::string &a = hooks::alerts[0];
+void expect_failed(std::vector<std::string> &alerts, const std::string &prog,
+                   const std::string &error) {
+  ASSERT_EQ(alerts.size(), 1u);
+  const std::string &a = alerts[0];
   EXPECT_EQ(a.rfind("Diff command failed!\n\n" + prog + " ", 0), 0u) << a;
   EXPECT_NE(a.find("\n\n", 22), std::string::npos) << a;
   EXPECT_NE(a.find(error), std::string::npos) << a;
-  hooks::alerts.clear();
+  alerts.clear();
 }
 
 void VersionControl::expect_failures(const std::string &prog, const std::vector<Failure> &cases) {
   for (const Failure &c : cases) {
-    view.clear_damage();
-    EXPECT_EQ(view.load(c.path.c_str(), c.path2), 0) << c.path;
-    EXPECT_EQ(view.num_lines(), 0);
-    EXPECT_FALSE(view.damage() & FL_DAMAGE_ALL);
-    expect_failed(prog, c.error);
+    EXPECT_EQ(loads.load(c.path.c_str(), c.path2), 0) << c.path;
+    EXPECT_EQ(loads.num_lines(), 0);
+    expect_failed(loads.alerts, prog, c.error);
   }
 }
 
@@ -300,11 +275,11 @@ protected:
 TEST_F(SubversionBelowRoot, FileAndDirectoryViews) {
   const Rows status = {".|.", "..|..", "~|addd|*", "f.txt|f.txt|*", "keep|keep", "~|unk|*"};
   expect_views({
-    {sub + "/f.txt", nullptr, kAgainstBase},
+    {sub + "/f.txt", ":", kAgainstBase},
     {sub + "/f.txt", ":", kAgainstBase},
     {sub + "/f.txt", ":1", kAgainstFirst},
     {sub + "/keep", ":1", {"k$|k$"}},
-    {sub, nullptr, status},
+    {sub, ":", status},
     {sub, ":", status},
     // Against a revision: changed and added files; unknown ones are not
     // versioned and stay unmarked.
@@ -323,7 +298,7 @@ TEST_F(SubversionBelowRoot, WorkingCopyBelowANonAsciiName) {
   scratch::remove_tree(dir + "/imp");
   make(dir + "/per\xc3\xb9");
   EXPECT_EQ(load(sub + "/f.txt", ":1"), kAgainstFirst);
-  EXPECT_EQ(load(sub, nullptr)[2], "~|addd|*");
+  EXPECT_EQ(load(sub, ":")[2], "~|addd|*");
   EXPECT_EQ(load(sub, ":1")[3], "f.txt|f.txt|*");
 }
 
@@ -331,30 +306,30 @@ TEST_F(SubversionBelowRoot, FailuresSayWhy) {
   expect_failures("svn", {
     {sub + "/f.txt", ":nosuch", "Syntax error in revision argument 'nosuch'"},
     {sub, ":9", "No such revision 9"},
-    {sub + "/unk", nullptr, "was not found"},
+    {sub + "/unk", ":", "was not found"},
   });
 }
 
 TEST_F(Subversion, FileViewWithDiffsOptions) {
   scratch::write(wc + "/f.txt", kWorkingBlanks);
-  view.diff_options({"--ignore-all-space"});
-  EXPECT_EQ(load(wc + "/f.txt", nullptr), kBlanksAgainstBase);
+  loads.options = {"--ignore-all-space"};
+  EXPECT_EQ(load(wc + "/f.txt", ":"), kBlanksAgainstBase);
   EXPECT_EQ(load(wc + "/f.txt", ":1"), kBlanksAgainstFirst);
   // An addition has no text in the base, nor a file in a revision before it.
-  EXPECT_EQ(load(wc + "/addd", nullptr), Rows{"~|a$|*"});
+  EXPECT_EQ(load(wc + "/addd", ":"), Rows{"~|a$|*"});
   EXPECT_EQ(load(wc + "/addd", ":1"), Rows{"~|a$|*"});
   // A file that is gone: every line removed, from svn cat.
   scratch::remove_tree(wc + "/keep");
-  EXPECT_EQ(load(wc + "/keep", nullptr), Rows{"K$|~|*"});
+  EXPECT_EQ(load(wc + "/keep", ":"), Rows{"K$|~|*"});
   expect_failures("svn", {{wc + "/f.txt", ":9", "No such revision 9"}});
-  view.diff_options({});
+  loads.options = {};
   EXPECT_EQ(load(wc + "/f.txt", ":1")[0], "one$|one $|*");
 }
 
 TEST_F(Cvs, FileViewWithDiffsOptions) {
   scratch::write(wc + "/f.txt", kWorkingBlanks);
-  view.diff_options({"--ignore-all-space"});
-  EXPECT_EQ(load(wc + "/f.txt", nullptr), kBlanksAgainstBase);
+  loads.options = {"--ignore-all-space"};
+  EXPECT_EQ(load(wc + "/f.txt", ":"), kBlanksAgainstBase);
   EXPECT_EQ(load(wc + "/f.txt", ":1.1"), kBlanksAgainstFirst);
 }
 
@@ -416,7 +391,7 @@ protected:
 TEST_F(Git, FileView) {
   run({"git", "-C", repo, "worktree", "add", "-q", "--detach", dir + "/wt", "v1"}, dir);
   expect_views({
-    {src + "/main.c", nullptr, kAgainstBase},
+    {src + "/main.c", ":", kAgainstBase},
     {src + "/main.c", ":", kAgainstBase},
     {src + "/main.c", ":HEAD~1", kAgainstFirst},
     {src + "/main.c", ":v1", kAgainstFirst},
@@ -433,7 +408,7 @@ TEST_F(Git, FileView) {
 TEST_F(Git, FileViewWithDiffsOptions) {
   scratch::write(src + "/main.c", kWorkingBlanks);
   scratch::write(src + "/new.c", "n \r\n");
-  view.diff_options({"--ignore-all-space", "--strip-trailing-cr"});
+  loads.options = {"--ignore-all-space", "--strip-trailing-cr"};
   expect_views({
     {src + "/main.c", ":", kBlanksAgainstBase},
     {src + "/main.c", ":v1", kBlanksAgainstFirst},
@@ -447,8 +422,8 @@ TEST_F(Git, DirectoryView) {
   const Rows since_head = {".|.", "..|..", "~|added|*", "gone|~|*", "keep|keep",
                            "main.c|main.c|*", "~|new.c|*", "~|newdir|*", "obj.o|obj.o",
                            "old|~|*", "sub|sub|*", "sub2|sub2"};
-  EXPECT_EQ(load(src, nullptr), since_head);
-  EXPECT_TRUE(view.directory());
+  EXPECT_EQ(load(src, ":"), since_head);
+  EXPECT_TRUE(loads.directory());
   EXPECT_EQ(load(src, ":"), since_head);
   EXPECT_EQ(load(src, ":v1"), since_head);
   // The root: ".git" is a row, and src holds changes.
@@ -458,10 +433,10 @@ TEST_F(Git, DirectoryView) {
   // it tracks is a file (its text).
   ASSERT_EQ(symlink("sub", (src + "/alias").c_str()), 0);
   EXPECT_EQ(load(src + "/alias", ":"), (Rows{".|.", "..|..", "deep|deep|*"}));
-  EXPECT_TRUE(view.directory());
+  EXPECT_TRUE(loads.directory());
   git({"add", "src/alias"});
   EXPECT_EQ(load(src + "/alias", ":"), (Rows{"~|sub|*"}));
-  EXPECT_FALSE(view.directory());
+  EXPECT_FALSE(loads.directory());
   git({"rm", "-q", "--cached", "src/alias"});
   unlink((src + "/alias").c_str());
   // Once committed, nothing is marked but what is still untracked.
@@ -484,11 +459,11 @@ TEST_F(Git, FailuresSayWhy) {
   std::string empty = dir + "/nobin";
   scratch::make_dir(empty);
   env.set("PATH", empty.c_str());
-  EXPECT_EQ(view.load((src + "/main.c").c_str(), ":"), 0);
-  ASSERT_EQ(hooks::alerts.size(), 1u);
-  EXPECT_EQ(hooks::alerts[0].rfind("Diff command failed!\n\ngit ", 0), 0u);
-  EXPECT_EQ(hooks::alerts[0].find("\n\n", 22), std::string::npos);
-  hooks::alerts.clear();
+  EXPECT_EQ(loads.load((src + "/main.c").c_str(), ":"), 0);
+  ASSERT_EQ(loads.alerts.size(), 1u);
+  EXPECT_EQ(loads.alerts[0].rfind("Diff command failed!\n\ngit ", 0), 0u);
+  EXPECT_EQ(loads.alerts[0].find("\n\n", 22), std::string::npos);
+  loads.alerts.clear();
 }
 
 // Every setting by which git 2.39 runs a program, the hooks and the fetch
@@ -543,8 +518,8 @@ TEST_F(Git, RepositoryStartsNoProgram) {
   for (const std::string &r : {repo, clone})
     for (const auto &kv : settings) run({"git", "-C", r, "config", kv.first, kv.second}, dir);
   scratch::write(clone + "/.gitattributes", "* diff=evil filter=evil\nsrc/keep filter=x=y\n");
-  env.set("GIT_PAGER", nullptr);
-  env.set("PAGER", nullptr);
+  env.set("GIT_PAGER", ":");
+  env.set("PAGER", ":");
   scratch::write(src + "/keep", "changed\n");
   for (const std::string &r : {repo, clone})
     for (const std::string &f : split(output({"git", "-C", r, "ls-files", "-z"}), '\0'))
@@ -554,18 +529,18 @@ TEST_F(Git, RepositoryStartsNoProgram) {
     for (const std::string &path : {repo, src, src + "/sub", src + "/keep", src + "/main.c",
                                     src + "/sub/deep", clone, clone + "/src"}) {
       SCOPED_TRACE(path + " " + rev);
-      EXPECT_EQ(view.load(path.c_str(), rev), 1);
+      EXPECT_EQ(loads.load(path.c_str(), rev), 1);
       EXPECT_NE(access(marker.c_str(), F_OK), 0) << output({"cat", marker});
       unlink(marker.c_str());
     }
   }
   // A file as of a revision whose blob the partial clone lacks cannot be
   // shown without a fetch.
-  EXPECT_EQ(view.load((clone + "/src/main.c").c_str(), ":HEAD~1"), 0);
+  EXPECT_EQ(loads.load((clone + "/src/main.c").c_str(), ":HEAD~1"), 0);
   EXPECT_NE(access(marker.c_str(), F_OK), 0) << output({"cat", marker});
-  ASSERT_EQ(hooks::alerts.size(), 1u);
-  EXPECT_NE(hooks::alerts[0].find("could not fetch"), std::string::npos) << hooks::alerts[0];
-  hooks::alerts.clear();
+  ASSERT_EQ(loads.alerts.size(), 1u);
+  EXPECT_NE(loads.alerts[0].find("could not fetch"), std::string::npos) << loads.alerts[0];
+  loads.alerts.clear();
   // git itself runs them.  (A process filter stands in for the evil clean
   // and smudge; without a terminal there is no pager.)
   scratch::run({"git", "-C", repo, "status"});
@@ -593,8 +568,8 @@ TEST_F(Git, PartialCloneFetchesNothing) {
   run({"git", "-C", clone, "config", "protocol.ext.allow", "always"}, dir);
   scratch::make_dir(clone + "/src");
   scratch::write(clone + "/src/keep", "keep\n");
-  EXPECT_EQ(view.load((clone + "/src/keep").c_str(), ":"), 0);
-  expect_failed("git", "could not fetch");
+  EXPECT_EQ(loads.load((clone + "/src/keep").c_str(), ":"), 0);
+  expect_failed(loads.alerts, "git", "could not fetch");
   EXPECT_NE(access(mark.c_str(), F_OK), 0);
 }
 
@@ -616,9 +591,9 @@ TEST_F(VersionControl, GitBeforeTheFirstCommit) {
   run({"git", "init", "-q", repo}, dir);
   scratch::write(repo + "/f", "a\nb\n");
   EXPECT_EQ(load(repo + "/f", ":"), (Rows{"~|a$|*", "~|b$|*"}));
-  EXPECT_EQ(load(repo, nullptr), (Rows{".|.", "..|..", ".git|.git", "~|f|*"}));
-  EXPECT_EQ(view.load((repo + "/f").c_str(), ":HEAD"), 0);
-  expect_failed("git", "HEAD");
+  EXPECT_EQ(load(repo, ":"), (Rows{".|.", "..|..", ".git|.git", "~|f|*"}));
+  EXPECT_EQ(loads.load((repo + "/f").c_str(), ":HEAD"), 0);
+  expect_failed(loads.alerts, "git", "HEAD");
 }
 
 } // namespace

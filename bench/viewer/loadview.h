@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A load as the diff window makes it, for the benchmarks: the view lets its
+// rows go, the loader fills a model, the view takes and measures it.
+#ifndef TREVALO_BENCH_LOADVIEW_H
+#define TREVALO_BENCH_LOADVIEW_H
+
+#include <string>
+#include <utility>
+
+#include "search/diffoptions.h"
+#include "viewer/DiffView.h"
+#include "viewer/loader.h"
+
+// a against b in view; false when the load failed.
+inline bool load_view(DiffView *view, const std::string &a, const std::string &b) {
+  view->clear();
+  DiffModel rows;
+  LoadOutcome o = loader::load(operands_of(a, b), run_diff_options(), &rows);
+  view->rows(std::move(rows));
+  return o.loaded;
+}
+
+#endif
