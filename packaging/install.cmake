@@ -9,11 +9,13 @@ set(TREVALO_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 install(TARGETS trevalo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages are kept compressed, without a name or time stamp in the
-# gzip header so that the same page always gives the same bytes.
+# gzip header so that the same page always gives the same bytes.  The page
+# names the project's version.
+configure_file(${TREVALO_PACKAGING_DIR}/trevalo.1 ${CMAKE_BINARY_DIR}/trevalo.1 @ONLY)
 set(TREVALO_MANPAGE ${CMAKE_BINARY_DIR}/trevalo.1.gz)
 add_custom_command(OUTPUT ${TREVALO_MANPAGE}
-  COMMAND sh -c "gzip -9 -n -c \"$1\" >\"$2\"" sh ${TREVALO_PACKAGING_DIR}/trevalo.1 ${TREVALO_MANPAGE}
-  DEPENDS ${TREVALO_PACKAGING_DIR}/trevalo.1
+  COMMAND sh -c "gzip -9 -n -c \"$1\" >\"$2\"" sh ${CMAKE_BINARY_DIR}/trevalo.1 ${TREVALO_MANPAGE}
+  DEPENDS ${CMAKE_BINARY_DIR}/trevalo.1
   COMMENT "Compressing the manual page" VERBATIM)
 add_custom_target(trevalo_manpage ALL DEPENDS ${TREVALO_MANPAGE})
 install(FILES ${TREVALO_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -36,7 +38,7 @@ if(TREVALO_TESTS)
   add_test(NAME package_icons COMMAND trevalo_mkicon --check
     ${TREVALO_PACKAGING_DIR}/icons/trevalo-48.png ${TREVALO_PACKAGING_DIR}/icons/trevalo-32.png)
   add_test(NAME package_deb
-    COMMAND bash ${TREVALO_PACKAGING_DIR}/package_test.sh ${CMAKE_BINARY_DIR})
+    COMMAND bash ${TREVALO_PACKAGING_DIR}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
   set_tests_properties(package_icons package_deb PROPERTIES LABELS package TIMEOUT 300)
 endif()
 

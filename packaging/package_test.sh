@@ -4,9 +4,10 @@
 # into a scratch root with dpkg -x and checks what a user would get: the
 # files in their places, the package's relations, a manual page and a
 # desktop entry that their checkers accept, and icons of the right size.
-# Usage: packaging/package_test.sh BUILD_DIR
+# Usage: packaging/package_test.sh BUILD_DIR VERSION
 set -u
-build=${1:?usage: package_test.sh BUILD_DIR}
+build=${1:?usage: package_test.sh BUILD_DIR VERSION}
+version=${2:?usage: package_test.sh BUILD_DIR VERSION}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/trevalo-package.XXXXXX") || exit 2
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -23,7 +24,7 @@ deb=${debs[0]}
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = trevalo ] || fail "Package is '$(field Package)'"
-case $(field Version) in 1.6*) ;; *) fail "Version is '$(field Version)'" ;; esac
+case $(field Version) in "$version"*) ;; *) fail "Version is '$(field Version)', not $version" ;; esac
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 # Each relation is a comma-separated list; a name must stand as a whole entry.
 has() { # LIST NAME
@@ -67,6 +68,8 @@ grep -qx 'Icon=trevalo' "$desktop" || fail "desktop entry does not name the icon
 
 man=$root/usr/share/man/man1/trevalo.1.gz
 gzip -t "$man" || fail "manual page is not gzip data"
+gzip -dc "$man" | grep -qF ".TH TREVALO 1 \"\" \"trevalo $version\"" ||
+  fail "manual page does not name version $version: $(gzip -dc "$man" | grep '^\.TH')"
 warnings=$(gzip -dc "$man" | groff -man -ww -z -t 2>&1)
 [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
 text=$(gzip -dc "$man" | GROFF_NO_SGR=1 groff -man -Tutf8 -t 2>/dev/null | sed 's/.\x08//g')

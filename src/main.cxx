@@ -17,7 +17,7 @@
 #include "viewer/UIdiff.h"
 
 static const char kProgram[] = "trevalo";
-static const char kVersion[] = "1.6";
+static const char kVersion[] = TREVALO_VERSION;  // the project's, from CMake
 
 // The long options without a short form.  None begins with "h" or "v", so
 // that every prefix of --help and --version stays theirs.

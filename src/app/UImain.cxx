@@ -159,7 +159,7 @@ Fl_Double_Window *UImain::make_window() {
 }
 
 Fl_Double_Window *UImain::build_window() {
-  window = new Fl_Double_Window(585, 585, "Trevalo - v1.6");
+  window = new Fl_Double_Window(585, 585, "Trevalo - v" TREVALO_VERSION);
   window->box(FL_BORDER_BOX);
   window->color(FL_LIGHT2);
   window->align(FL_ALIGN_CENTER);

@@ -112,7 +112,7 @@ std::map<std::string, long> browse_settings() {
 const std::vector<WidgetRow> &form() {
   static const std::vector<WidgetRow> rows = {
     {"window", -1, ROW_CLASS(Fl_Double_Window), MEMBER(window), -1, 0, 585, 585,
-     "Trevalo - v1.6", false,
+     "Trevalo - v" TREVALO_VERSION, false,
      {{"box", kBorder}, {"color", FL_LIGHT2}, {"align", FL_ALIGN_CENTER}, {"user_data", 1},
       {"resizable_self", 0}, {"visible", 1}}},
     {"mode group", 0, ROW_CLASS(Fl_Group), nullptr, 11, 10, 429, 48,

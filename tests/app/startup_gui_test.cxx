@@ -59,7 +59,7 @@ const char kUsage[] =
   " Optional PATHs are written in file selection field.\n"
   " Free software under the GNU General Public License, version 2 or later.\n"
   " Latest version: https://trevalo.example.org/\n";
-const char kVersionLine[] = "trevalo 1.6 by the Trevalo developers\n";
+const char kVersionLine[] = "trevalo " TREVALO_VERSION " by the Trevalo developers\n";
 
 // What the stand-in event loop saw.
 struct Seen {

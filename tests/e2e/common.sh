@@ -53,7 +53,7 @@ expect_title() {
 start_main() {
   "$TREVALO_BINARY" "$@" &
   app_pid=$!
-  main=$(find_window "Trevalo - v1.6")
+  main=$(find_window "Trevalo - v$TREVALO_VERSION")
   xdotool windowmove "$main" 660 0
 }
 

@@ -9,10 +9,11 @@ mkdir -p "$work/one" "$work/two"
 "$TREVALO_BINARY" "$work/one" "$work/two" >"$work/out" 2>"$work/err" &
 app_pid=$!
 
-ids=$(timeout 60 xdotool search --sync --name '^Trevalo - v1\.6$') || fail "no window titled 'Trevalo - v1.6'"
+title="Trevalo - v$TREVALO_VERSION"
+ids=$(timeout 60 xdotool search --sync --name "^${title//./\\.}\$") || fail "no window titled '$title'"
 [ "$(printf '%s\n' "$ids" | wc -l)" -eq 1 ] || fail "more than one main window: $ids"
 win=$ids
-[ "$(xdotool getwindowname "$win")" = "Trevalo - v1.6" ] || fail "title is '$(xdotool getwindowname "$win")'"
+[ "$(xdotool getwindowname "$win")" = "$title" ] || fail "title is '$(xdotool getwindowname "$win")'"
 geometry=$(xdotool getwindowgeometry "$win") || fail "no geometry"
 grep -q 'Geometry: 585x585' <<<"$geometry" || fail "unexpected size: $geometry"
 
