@@ -20,7 +20,7 @@
 #include "search/searchfilter.h"
 #include "search/searchprogress.h"
 
-class Search : private CompareQueue::Owner {
+class Search final : private CompareQueue::Owner {
 public:
   explicit Search(const SearchRequest &request);
   ~Search();
