@@ -13,6 +13,7 @@
 #include "app/startsettings.h"
 #include "platform/stdfds.h"
 #include "search/diffoptions.h"
+#include "viewer/runoptions.h"
 #include "toolkit/uihooks.h"
 #include "viewer/UIdiff.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "search/diffoptions.h"
+#include "viewer/runoptions.h"
 #include "viewer/DiffView.h"
 #include "viewer/loader.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/UImain.h"
-#include "search/diffoptions.h"
+#include "viewer/runoptions.h"
 #include "search/search.h"
 #include "search/searchprogress.h"
 #include "toolkit/uihooks.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The run's diff options, and the probe that asks the installed diff
+// The diff options' names, and the probe that asks the installed diff
 // whether it knows one.
 #include "search/diffoptions.h"
 
@@ -13,8 +13,6 @@ const char kIgnoreAllSpace[] = "--ignore-all-space";
 
 namespace {
 
-std::vector<std::string> runOptions;
-
 // diff with the option on two empty inputs: 0 when it knows the option,
 // 2 when it does not.  A try that events ended takes the option.
 bool diff_takes(const std::string &program, const std::string &option,
@@ -25,10 +23,6 @@ bool diff_takes(const std::string &program, const std::string &option,
 }
 
 } // namespace
-
-const std::vector<std::string> &run_diff_options() { return runOptions; }
-
-void set_run_diff_options(const std::vector<std::string> &options) { runOptions = options; }
 
 bool has_diff_option(const std::vector<std::string> &options, const char *option) {
   return std::find(options.begin(), options.end(), option) != options.end();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The options of diff that hold for the whole run (what to ignore when two
-// files are compared), and whether the installed diff knows them.  The
-// commands that take them are composed in search/diffcommand.h.
+// The options of diff that say what to ignore when two files are compared,
+// and whether the installed diff knows them.  The commands that take them
+// are composed in search/diffcommand.h.
 #ifndef TREVALO_DIFFOPTIONS_H
 #define TREVALO_DIFFOPTIONS_H
 
@@ -14,11 +14,6 @@ extern const char *const kDiffOptionNames[4];
 
 // The option that ignores all whitespace, which the diff window toggles.
 extern const char kIgnoreAllSpace[];
-
-// The run's options: every comparison, file view and directory view of the
-// run hands them to diff.  Empty unless the command line names some.
-const std::vector<std::string> &run_diff_options();
-void set_run_diff_options(const std::vector<std::string> &options);
 
 // Whether options holds option.
 bool has_diff_option(const std::vector<std::string> &options, const char *option);

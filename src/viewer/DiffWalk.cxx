@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "search/diffoptions.h"
+#include "viewer/runoptions.h"
 #include "search/printable.h"
 #include "toolkit/uihooks.h"
 #include "viewer/loader.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "search/diffoptions.h"
+#include "viewer/runoptions.h"
 #include "support/diffrows.h"
 #include "support/events.h"
 #include "support/hooks.h"
