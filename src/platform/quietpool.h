@@ -50,9 +50,10 @@ public:
   // one whose child runs.  With same_a and same_b, the helper first
   // compares those two files (compare_bytes) and, when they are two
   // readable regular files, reports 0 (the same bytes) or 1 without
-  // starting argv; 1 too when one is a FIFO, a device or a socket.  Returns the number of the request,
-  // or -1 with errno set: EBUSY when there is no room, otherwise why no
-  // helper could be made.  A helper that cannot be made leaves the pool
+  // starting argv; so too when one is a FIFO, a device or a socket (0 only
+  // for one special file on both sides).  Returns the number of the
+  // request, or -1 with errno set: EBUSY when there is no room, otherwise
+  // why no helper could be made.  A helper that cannot be made leaves the pool
   // as wide as the helpers it has.
   long start(const char *const argv[], const char *same_a = 0, const char *same_b = 0);
 

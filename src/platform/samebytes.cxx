@@ -34,11 +34,23 @@ bool special(const struct stat &st) {
          S_ISSOCK(st.st_mode);
 }
 
-// What the kinds alone say: BYTES_SAME when the contents must decide.
-Bytes by_kinds(const struct stat &sa, const struct stat &sb) {
-  if (special(sa) || special(sb)) return BYTES_SPECIAL;
-  if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode)) return BYTES_UNKNOWN;
-  return BYTES_SAME;
+// One special file on both sides: the same FIFO, socket or device node,
+// or two nodes of one device, which diff takes for the same file too.
+bool one_special(const struct stat &sa, const struct stat &sb) {
+  if (!special(sa) || !special(sb)) return false;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+  bool devices = (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) ||
+                 (S_ISBLK(sa.st_mode) && S_ISBLK(sb.st_mode));
+  return devices && sa.st_rdev == sb.st_rdev;
+}
+
+// Whether the kinds alone decide the pair, and *bytes then: anything but
+// two regular files is never read.
+bool kinds_decide(const struct stat &sa, const struct stat &sb, Bytes *bytes) {
+  if (special(sa) || special(sb)) *bytes = one_special(sa, sb) ? BYTES_SAME : BYTES_SPECIAL;
+  else if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode)) *bytes = BYTES_UNKNOWN;
+  else return false;
+  return true;
 }
 
 // Both descriptors to their ends, block by block; a read that fails, or
@@ -62,8 +74,8 @@ int open_plain(const char *path) {
 Bytes compare_open(int fa, int fb, const std::atomic<bool> *stop) {
   struct stat sa, sb;
   if (fstat(fa, &sa) != 0 || fstat(fb, &sb) != 0) return BYTES_UNKNOWN;
-  Bytes kinds = by_kinds(sa, sb);  // either may have been replaced since
-  if (kinds != BYTES_SAME) return kinds;
+  Bytes kinds;
+  if (kinds_decide(sa, sb, &kinds)) return kinds;  // either may have been replaced since
   if (sa.st_size != sb.st_size) return BYTES_DIFFER;
   if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return BYTES_SAME;
   return same_contents(fa, fb, stop);
@@ -74,8 +86,8 @@ Bytes compare_open(int fa, int fb, const std::atomic<bool> *stop) {
 Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop) {
   struct stat sa, sb;
   if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return BYTES_UNKNOWN;
-  Bytes kinds = by_kinds(sa, sb);
-  if (kinds != BYTES_SAME) return kinds;
+  Bytes kinds;
+  if (kinds_decide(sa, sb, &kinds)) return kinds;
   int fa = open_plain(a);
   if (fa < 0) return BYTES_UNKNOWN;
   int fb = open_plain(b);
@@ -86,5 +98,10 @@ Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop)
 }
 
 bool same_bytes(const char *a, const char *b) { return compare_bytes(a, b) == BYTES_SAME; }
+
+bool same_special(const char *a, const char *b) {
+  struct stat sa, sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && one_special(sa, sb);
+}
 
 } // namespace platform

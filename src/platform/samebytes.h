@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Whether two files hold the same bytes, found out without starting a
-// program: the answer for pairs of regular files that any diff would give.
+// program: the answer that any diff would give for pairs of regular files,
+// and for pairs with a special file, which is never read.
 #ifndef TREVALO_PLATFORM_SAMEBYTES_H
 #define TREVALO_PLATFORM_SAMEBYTES_H
 
@@ -10,9 +11,10 @@ namespace platform {
 
 // What the bytes of two paths say about them.
 enum Bytes {
-  BYTES_SAME,     // two readable regular files with equal bytes
+  BYTES_SAME,     // two readable regular files with equal bytes, or one
+                  // special file on both sides (see same_special)
   BYTES_DIFFER,   // two readable regular files whose sizes or bytes differ
-  BYTES_SPECIAL,  // one is a FIFO, a device or a socket: never the same
+  BYTES_SPECIAL,  // a FIFO, a device or a socket, not the same on both sides
   BYTES_UNKNOWN   // anything else: a directory, a link to nothing, one unreadable
 };
 
@@ -24,6 +26,13 @@ Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop 
 
 // True when compare_bytes says BYTES_SAME.
 bool same_bytes(const char *a, const char *b);
+
+// Whether a and b (links followed) are one FIFO, socket or device, which
+// is identical to itself as diff says, without being opened: the same
+// inode of one file system (two links to /dev/null, or to one FIFO), or
+// two device nodes of one device number.  Any other pair with a special
+// file differs.
+bool same_special(const char *a, const char *b);
 
 } // namespace platform
 

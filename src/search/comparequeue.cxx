@@ -183,7 +183,9 @@ void CompareQueue::advance(bool all) {
 void CompareQueue::add(int k, int e, const std::string &second, const std::string &first,
                        bool other) {
   if (stopped()) return;
-  int status = other ? (int)NOT_SAME : (int)WAITING;
+  int status = WAITING;
+  if (other)  // never read: identical only as one special file on both sides
+    status = platform::same_special(second.c_str(), first.c_str()) ? 0 : (int)NOT_SAME;
   jobs_.push_back(Job{k, e, second, first, -1, status, std::string()});
   if (!other) waiting_++;
   advance(false);

@@ -37,11 +37,6 @@ bool contains(const std::vector<DirId> &ids, const DirId &id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// Whether a pair of kinds decides the entry without reading it.
-bool kinds_differ(platform::EntryKind a, platform::EntryKind b) {
-  return a != b || a == platform::KIND_OTHER;
-}
-
 // Compares the pairs below the entries of the top level and marks those
 // entries; the directories from each root down to the one being read are
 // kept, for the loop rule.
@@ -50,8 +45,8 @@ public:
   Comparer(std::vector<Entry> &top, int width, const DirId ids[2],
            const std::vector<std::string> &options);
   ~Comparer() { delete pool_; }
-  void subtree(size_t t, const std::string &l, const std::string &r);
-  void pair(size_t t, const std::string &l, const std::string &r);
+  void entry(size_t t, platform::EntryKind lk, platform::EntryKind rk, const std::string &l,
+             const std::string &r);
   void finish();
 
 private:
@@ -65,6 +60,8 @@ private:
   std::map<long, Pending> pending_;
   std::vector<DirId> open_[2];
 
+  void subtree(size_t t, const std::string &l, const std::string &r);
+  void pair(size_t t, const std::string &l, const std::string &r);
   void collect_one();
   void run_here(size_t t, const std::string &l, const std::string &r);
   void entries(size_t t, const std::string &l, const std::string &r,
@@ -128,6 +125,17 @@ void Comparer::finish() {
   while (pool_ && pool_->running() > 0) collect_one();
 }
 
+// An entry on both sides, below entry t of the top level, by its kinds: two
+// directories are walked, two files compared, and a FIFO or a device is
+// never read: alike only as one special file on both sides.
+void Comparer::entry(size_t t, platform::EntryKind lk, platform::EntryKind rk,
+                     const std::string &l, const std::string &r) {
+  if (lk != rk) top_[t].differs = true;
+  else if (lk == platform::KIND_DIR) subtree(t, l, r);
+  else if (lk == platform::KIND_FILE) pair(t, l, r);
+  else if (!platform::same_special(l.c_str(), r.c_str())) top_[t].differs = true;
+}
+
 void Comparer::entries(size_t t, const std::string &l, const std::string &r,
                        const std::vector<DirEntry> &le, const std::vector<DirEntry> &re) {
   size_t i = 0, j = 0;
@@ -138,10 +146,7 @@ void Comparer::entries(size_t t, const std::string &l, const std::string &r,
       return;
     }
     const DirEntry &a = le[i++], &b = re[j++];
-    std::string lp = l + "/" + a.name, rp = r + "/" + b.name;
-    if (kinds_differ(a.kind, b.kind)) top_[t].differs = true;
-    else if (a.kind == platform::KIND_DIR) subtree(t, lp, rp);
-    else pair(t, lp, rp);
+    entry(t, a.kind, b.kind, l + "/" + a.name, r + "/" + b.name);
   }
 }
 
@@ -206,10 +211,8 @@ bool compare(const char *left, const char *right, std::vector<Entry> *out, Failu
   for (size_t t = 0; t < out->size(); t++) {
     Entry &e = (*out)[t];
     if (!e.left || !e.right) continue;
-    std::string lp = std::string(left) + "/" + e.name, rp = std::string(right) + "/" + e.name;
-    if (kinds_differ(e.left_kind, e.right_kind)) e.differs = true;
-    else if (e.left_kind == platform::KIND_DIR) c.subtree(t, lp, rp);
-    else c.pair(t, lp, rp);
+    c.entry(t, e.left_kind, e.right_kind, std::string(left) + "/" + e.name,
+            std::string(right) + "/" + e.name);
   }
   c.finish();
   return true;

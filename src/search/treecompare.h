@@ -18,9 +18,9 @@ struct Entry {
   bool left = false, right = false;  // present on that side
   platform::EntryKind left_kind = platform::KIND_FILE, right_kind = platform::KIND_FILE;
   // On both sides and not alike: two files whose contents differ, two
-  // different kinds of thing, a pair that is not two regular files or two
-  // directories, or two directories below which something differs (a file,
-  // an entry on one side only, at any depth) or cannot be read.
+  // different kinds of thing, two FIFOs or devices that are not one and the
+  // same, or two directories below which something differs (a file, an
+  // entry on one side only, at any depth) or cannot be read.
   bool differs = false;
 };
 

@@ -64,8 +64,10 @@ TEST(SameBytes, RegularFilesAreTheSameOrDifferByTheirBytes) {
   scratch::remove_tree(dir);
 }
 
-// Links are followed; a FIFO or a device is never opened and never the
-// same; anything else but two readable regular files is left to diff.
+// Links are followed; a FIFO or a device is never opened, and the same
+// only as itself (two links to /dev/null, or to one FIFO, or a device node
+// of /dev/null's number), as diff says; anything else but two readable
+// regular files is left to diff.
 TEST(SameBytes, WhatIsNotTwoRegularFilesIsLeftToDiff) {
   std::string dir = scratch::make_dir();
   scratch::write(dir + "/f", "same\n");
@@ -77,6 +79,15 @@ TEST(SameBytes, WhatIsNotTwoRegularFilesIsLeftToDiff) {
   ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo((dir + "/fifo2").c_str(), 0644), 0);
   ASSERT_EQ(symlink("/dev/zero", (dir + "/zero").c_str()), 0);  // would never end
+  ASSERT_EQ(symlink("/dev/null", (dir + "/null").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir + "/null2").c_str()), 0);
+  ASSERT_EQ(symlink("fifo", (dir + "/to-fifo").c_str()), 0);
+  struct stat null_node;
+  ASSERT_EQ(stat("/dev/null", &null_node), 0);
+  // Only root makes device nodes; elsewhere the name is another link to /dev/null.
+  if (mknod((dir + "/null-node").c_str(), S_IFCHR | 0600, null_node.st_rdev) != 0) {
+    ASSERT_EQ(symlink("/dev/null", (dir + "/null-node").c_str()), 0);
+  }
   using platform::BYTES_SAME;
   using platform::BYTES_SPECIAL;
   using platform::BYTES_UNKNOWN;
@@ -87,14 +98,21 @@ TEST(SameBytes, WhatIsNotTwoRegularFilesIsLeftToDiff) {
       {"f", "g", BYTES_SAME},           {"link", "g", BYTES_SAME},
       {"f", "f", BYTES_SAME},           {"d", "e", BYTES_UNKNOWN},
       {"dangling", "dangling", BYTES_UNKNOWN}, {"f", "missing", BYTES_UNKNOWN},
-      {"fifo", "fifo2", BYTES_SPECIAL}, {"fifo", "fifo", BYTES_SPECIAL},
+      {"fifo", "fifo2", BYTES_SPECIAL}, {"fifo", "fifo", BYTES_SAME},
+      {"to-fifo", "fifo", BYTES_SAME},  {"to-fifo", "fifo2", BYTES_SPECIAL},
+      {"null", "null2", BYTES_SAME},    {"null-node", "null", BYTES_SAME},
+      {"zero", "null", BYTES_SPECIAL},  {"fifo", "null", BYTES_SPECIAL},
       {"f", "fifo", BYTES_SPECIAL},     {"zero", "f", BYTES_SPECIAL},
       {"f", "d", BYTES_UNKNOWN},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.a) + " " + c.b);
-    EXPECT_EQ(platform::compare_bytes((dir + "/" + c.a).c_str(), (dir + "/" + c.b).c_str()),
-              c.bytes);
+    std::string a = dir + "/" + c.a, b = dir + "/" + c.b;
+    EXPECT_EQ(platform::compare_bytes(a.c_str(), b.c_str()), c.bytes);
+    EXPECT_EQ(platform::compare_bytes(b.c_str(), a.c_str()), c.bytes);
+    struct stat st;
+    bool regular = stat(a.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    EXPECT_EQ(platform::same_special(a.c_str(), b.c_str()), c.bytes == BYTES_SAME && !regular);
   }
   if (geteuid() != 0) {  // root reads every file
     chmod((dir + "/g").c_str(), 0);

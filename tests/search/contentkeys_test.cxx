@@ -151,16 +151,20 @@ TEST_F(ContentKeysTest, IdenticalCopiesNeverListedAreNotKept) {
 }
 
 // Things that must not be opened, on either side and in both modes: a FIFO
-// would block, /dev/zero would never end.  Not identical, without a diff.
+// would block, /dev/zero would never end.  Not identical, without a diff,
+// unless both sides are one special file: links to /dev/null (masked
+// units), or to one FIFO, are identical as diff says.
 TEST_F(ContentKeysTest, FifosAndDevicesAreNeverOpened) {
-  a.build({"p|", "z=zero\n", "n=1\n", "q->/dev/zero"});
-  b.build({"p|", "z->/dev/zero", "n=1\n", "d/p=1\n", "q=1\n"});
+  a.build({"p|", "z=zero\n", "n=1\n", "q->/dev/zero", "u->/dev/null", "s->p", "v->/dev/null"});
+  b.build({"p|", "z->/dev/zero", "n=1\n", "d/p=1\n", "q=1\n", "u->/dev/null", "s->" + a / "p",
+           "v->/dev/zero"});
   for (bool proj : {false, true})
     for (int jobs : {1, 4}) {
       search.proj = proj;
       search.jobs = jobs;
       trees::run(search);
-      std::multiset<std::string> want{"p ! p", "z ! z", "n = n", "q ! q"};
+      std::multiset<std::string> want{"p ! p", "z ! z", "n = n", "q ! q", "u = u", "s = s",
+                                      "v ! v"};
       if (!proj) want.insert("p ! d/p");
       EXPECT_EQ(table_pairs(), want) << proj << " " << jobs;
     }
@@ -170,14 +174,14 @@ TEST_F(ContentKeysTest, FifosAndDevicesAreNeverOpened) {
 // An option that changes what diff compares: diff decides every pair in
 // both modes, regular files too; a FIFO on either side still never goes to it.
 TEST_F(ContentKeysTest, WithADiffOptionDiffDecidesEveryPair) {
-  a.build({"x=1\n", "d/x=1\n", "y=22\n", "p|", "q|"});
-  b.build({"x=2\n", "y=22\n", "p|", "q=1\n"});
+  a.build({"x=1\n", "d/x=1\n", "y=22\n", "p|", "q|", "u->/dev/null"});
+  b.build({"x=2\n", "y=22\n", "p|", "q=1\n", "u->/dev/null"});
   const std::string option = "--strip-trailing-cr";
   search.options = {option};
   for (bool proj : {false, true}) {
     search.proj = proj;
     trees::run(search);
-    std::multiset<std::string> want{"x ! x", "y = y", "p ! p", "q ! q"};
+    std::multiset<std::string> want{"x ! x", "y = y", "p ! p", "q ! q", "u = u"};
     if (!proj) want.insert("d/x ! x");
     EXPECT_EQ(table_pairs(), want) << proj;
   }

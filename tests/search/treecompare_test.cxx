@@ -144,6 +144,26 @@ TEST(TreeCompare, MarksWhatDiffRqReports) {
        link("../..", b + "/top/sub/deep/loop");
        file(b + "/plain/z", "changed\n");
      }},
+    {"links to /dev/null on both sides, as masked units are, at the top and below",
+     [](const std::string &a, const std::string &b) {
+       for (const std::string &side : {a, b}) {
+         link("/dev/null", side + "/masked.service");
+         link("/dev/null", side + "/top/sub/masked.service");
+       }
+     }},
+    {"links to one FIFO on both sides",
+     [](const std::string &a, const std::string &b) {
+       ASSERT_EQ(mkfifo((a + "/../fifo").c_str(), 0600), 0);
+       link("../../fifo", a + "/top/p");
+       link("../../fifo", b + "/top/p");
+     }},
+    {"links to two devices, and to /dev/null beside a FIFO",
+     [](const std::string &a, const std::string &b) {
+       link("/dev/null", a + "/top/dev");
+       link("/dev/zero", b + "/top/dev");
+       link("/dev/null", a + "/plain/p");
+       ASSERT_EQ(mkfifo((b + "/plain/p").c_str(), 0600), 0);
+     }},
     {"top-level files that differ and one-sided ones",
      [](const std::string &a, const std::string &b) {
        file(b + "/same.txt", "other\n");

@@ -68,7 +68,8 @@ TEST_F(Trees, OtherSpecialFilesAreNotRead) {
 }
 
 // A subdirectory is marked on both sides when anything below it differs,
-// and stays plain otherwise.
+// and stays plain otherwise; links to /dev/null on both sides (masked
+// units) are alike, as diff -rq says.
 TEST_F(Trees, SubdirectoriesWithADifferenceBelowAreMarked) {
   for (const char *side : {"a", "b"}) {
     std::string s = at(side);
@@ -77,10 +78,13 @@ TEST_F(Trees, SubdirectoriesWithADifferenceBelowAreMarked) {
       scratch::make_dir(s + d);
     scratch::write(s + "/same/f", "f\n");
     scratch::write(s + "/changed/deep/f", std::string(side) + "\n");
+    for (const char *link : {"/same/masked.service", "/null.service"})
+      ASSERT_EQ(symlink("/dev/null", (s + link).c_str()), 0);
   }
   put("b/grown/deep/new", "");
   ASSERT_EQ(loads.load(at("a"), at("b")), 1);
-  EXPECT_EQ(rows(), (Rows{".|.", "..|..", "changed|changed|*", "grown|grown|*", "same|same"}));
+  EXPECT_EQ(rows(), (Rows{".|.", "..|..", "changed|changed|*", "grown|grown|*",
+                          "null.service|null.service", "same|same"}));
 }
 
 TEST_F(Trees, NamesWithControlCharactersAreOneRowEachShownEscaped) {
