@@ -103,9 +103,14 @@ bool ContentKeys::key(int width, const std::function<bool()> &poll) {
 
 namespace {
 
-// A member of a class against its first: the same bytes or not (a member
-// or a first that vanished in between counts as not).
-enum Check : unsigned char { UNCHECKED, CONFIRMED, REFUTED };
+// A member of a class against its first: the same bytes, other bytes, or
+// not known (one of the two could not be opened or read just then: no
+// descriptor left, no permission, or it vanished).
+enum Check : unsigned char { UNCHECKED, CONFIRMED, REFUTED, UNKNOWN };
+
+Check check_of(platform::Bytes b) {
+  return b == platform::BYTES_SAME ? CONFIRMED : b == platform::BYTES_DIFFER ? REFUTED : UNKNOWN;
+}
 
 } // namespace
 
@@ -141,10 +146,9 @@ bool ContentKeys::confirm(int width, const std::function<bool()> &poll) {
   bool compared = platform::side_by_side(
       checks.size(), width,
       [&](size_t i) {
-        bool same = platform::compare_bytes(files_[checks[i].first].path.c_str(),
-                                            files_[checks[i].second].path.c_str(), &stop_) ==
-                    platform::BYTES_SAME;
-        outcome[i] = same ? CONFIRMED : REFUTED;
+        const char *member = files_[checks[i].first].path.c_str();
+        outcome[i] = check_of(
+            platform::compare_bytes(member, files_[checks[i].second].path.c_str(), &stop_));
       },
       [&] { return going(poll); }, POLL_MS);
   if (!compared || stop_) return false;
@@ -155,7 +159,8 @@ bool ContentKeys::confirm(int width, const std::function<bool()> &poll) {
     for (size_t m = cls.first + 1; m < cls.second; m++, c++) {
       File &f = files_[checks[c].first];
       if (outcome[c] == CONFIRMED) f.same_as = checks[c].second;
-      else refuted.push_back(checks[c].first);
+      else if (outcome[c] == REFUTED) refuted.push_back(checks[c].first);
+      else f.same_as = UNSURE;
     }
     settle_unconfirmed(refuted);
   }
@@ -163,17 +168,17 @@ bool ContentKeys::confirm(int width, const std::function<bool()> &poll) {
 }
 
 // Members whose key matched the first's but not its bytes: each is the
-// same as an earlier one of them whose bytes it holds, or a class of its own.
+// same as an earlier one of them whose bytes it holds, or a class of its
+// own once every earlier one is known to differ.
 void ContentKeys::settle_unconfirmed(const std::vector<int> &members) {
   std::vector<int> firsts;
   for (int m : members) {
     File &f = files_[m];
     for (int r : firsts) {
-      platform::Bytes b = platform::compare_bytes(f.path.c_str(), files_[r].path.c_str());
-      if (b == platform::BYTES_SAME) {  // else it stays a class of its own
-        f.same_as = r;
-        break;
-      }
+      Check c = check_of(platform::compare_bytes(f.path.c_str(), files_[r].path.c_str()));
+      if (c == REFUTED) continue;
+      f.same_as = c == CONFIRMED ? r : UNSURE;
+      break;
     }
     if (f.same_as == m) firsts.push_back(m);
   }
@@ -186,5 +191,8 @@ ContentKeys::Outcome ContentKeys::decide(int a, int b) const {
   if (fa.size != fb.size) return DIFFER;
   if (fa.state == READ_CHANGED || fb.state == READ_CHANGED) return CHANGED;
   if (fa.state != READ || fb.state != READ) return ASK_DIFF;
-  return fa.same_as == fb.same_as ? SAME : DIFFER;
+  if (fa.same_as != UNSURE && fb.same_as != UNSURE) return fa.same_as == fb.same_as ? SAME : DIFFER;
+  // Equal keys whose bytes could not be confirmed prove nothing; other
+  // keys are other bytes.
+  return fa.hash == fb.hash ? ASK_DIFF : DIFFER;
 }

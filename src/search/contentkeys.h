@@ -70,8 +70,11 @@ private:
     bool side = false;
     bool wanted = false;
     platform::Hash128 hash{0, 0};
-    int same_as = -1;  // the file whose bytes it holds: itself unless confirmed
+    // The file whose bytes it holds: itself unless confirmed, UNSURE when
+    // its bytes could not be compared with those of its equal keys.
+    int same_as = -1;
   };
+  enum { UNSURE = -2 };
   std::vector<File> files_;
   long read_ = 0;
   std::atomic<bool> stop_{false};  // the reading threads give up

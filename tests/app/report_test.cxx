@@ -50,12 +50,14 @@ protected:
     a.build({"sub/a.c=1\n", "b.h=1\n", "same.txt=s\n", "Doc.TXT=d\n", "old/z.c=z\n"});
     b.build({"x/a.c=2\n", "same.txt=s\n", "doc.txt=d\n", "z.c=z\n", "sub/a.c=1\n"});
   }
-  // text with every "{A}" and "{B}" replaced by the two trees.
-  std::string expand(std::string text) const {
-    for (size_t at; (at = text.find("{A}")) != std::string::npos;) text.replace(at, 3, a.path());
-    for (size_t at; (at = text.find("{B}")) != std::string::npos;) text.replace(at, 3, b.path());
+  // text with every "{A}" and "{B}" replaced by the trees ta and tb, or by
+  // the two trees.
+  static std::string expand(std::string text, const trees::TempDir &ta, const trees::TempDir &tb) {
+    for (size_t at; (at = text.find("{A}")) != std::string::npos;) text.replace(at, 3, ta.path());
+    for (size_t at; (at = text.find("{B}")) != std::string::npos;) text.replace(at, 3, tb.path());
     return text;
   }
+  std::string expand(const std::string &text) const { return expand(text, a, b); }
 };
 
 struct ReportCase {
@@ -160,6 +162,25 @@ protected:
     a.build({"d/x.c=1\n", "gone=g\n", "same=s\n", "miss=m\n"});
     b.build({"d/x.c=2\n", "gone->nowhere", "same=s\n"});
   }
+  // Two identical trees of 2,000 files, 40 names in 50 directories each,
+  // made the first time they are asked for.
+  const trees::TempDir &many(int side) {
+    if (!many_built_) {
+      std::vector<std::string> items;
+      for (int d = 0; d < 50; d++)
+        for (int n = 0; n < 40; n++)
+          items.push_back("d" + std::to_string(d) + "/n" + std::to_string(n) + ".c=" +
+                          std::string(100 + n, (char)('a' + n % 26)) + "\n");
+      many_[0].build(items);
+      many_[1].build(items);
+      many_built_ = true;
+    }
+    return many_[side];
+  }
+
+private:
+  trees::TempDir many_[2];
+  bool many_built_ = false;
 };
 
 struct SetupCase {
@@ -170,6 +191,9 @@ struct SetupCase {
   std::vector<std::string> errs;   // standard error, line by line
   int status;
   const char *diff = 0;            // a fake diff's body for the pairs, else the real one
+  program::Options::FailOpen fail_open = {};  // its path as "{A}/same" and the like
+  int max_files = 0;               // ulimit -n for the program, when set
+  bool many = false;               // {A} and {B} are the identical trees of many()
 };
 
 TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
@@ -222,6 +246,19 @@ TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
      {"diff -q --ignore-all-space -- {B}/gone {A}/gone: nessun esito (processo interrotto o mai "
       "avviato)"},
      2, "kill -KILL $$\n"},
+    // A file that cannot be opened while its equal keys are confirmed (the
+    // third open of it: its look, its hashing, its bytes against the
+    // other's) is not a difference: the pair is decided anew, here the same.
+    {{"--filter=same", "{A}", "{B}"}, {}, 0, {}, {}, 0, 0, {"{A}/same", 3, EACCES}},
+    {{"--filter=same", "--all", "{A}", "{B}"}, {}, 0, {"PROG/same copia di LIBR/same"}, {}, 0, 0,
+     {"{B}/same", 3, EMFILE}},
+    {{"--filter=same,x.c", "--all", "{A}", "{B}"}, {}, 0,
+     {"PROG/d/x.c differente da LIBR/d/x.c", "PROG/same copia di LIBR/same"}, {}, 1, 0,
+     {"{A}/same", 3, EMFILE}},
+    // Few descriptors, so that many opens fail while thousands of pairs of
+    // identical files are decided: no false difference.
+    {{"{A}", "{B}"}, {}, 0, {}, {}, 0, 0, {}, 20, true},
+    {{"--project", "{A}", "{B}"}, {}, 0, {}, {}, 0, 0, {}, 20, true},
   };
   std::string real;
   ASSERT_TRUE(platform::find_program("diff", &real));
@@ -229,6 +266,9 @@ TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
   const std::string asked = "for last; do :; done\n[ \"$last\" = /dev/null ] && exec " + real +
                             " \"$@\"\n";
   for (const SetupCase &c : cases) {
+    auto expand = [&](const std::string &text) {
+      return c.many ? ReportTest::expand(text, many(0), many(1)) : ReportTest::expand(text);
+    };
     std::vector<std::string> args = {"--print"};
     for (const std::string &arg : c.args) args.push_back(expand(arg));
     std::vector<std::string> errs;
@@ -237,6 +277,9 @@ TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
     program::Options options;
     options.closed = c.closed;
     if (c.out_path) options.out_path = c.out_path;
+    options.max_files = c.max_files;
+    options.fail_open = c.fail_open;
+    options.fail_open.path = expand(c.fail_open.path);
     std::unique_ptr<ScriptDiff> fake(c.diff ? new ScriptDiff(asked + c.diff) : nullptr);
     program::Outcome o = program::run(args, options);
     bool out_kept = !c.out_path && std::find(c.closed.begin(), c.closed.end(), 1) == c.closed.end();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
 #include "support/scratch.h"
 #include "support/trees.h"
 
@@ -24,11 +25,37 @@ namespace program {
 
 namespace {
 
-// The environment of this process without DISPLAY, in the C locale.
-std::vector<std::string> child_environment() {
+// The shim of Options::fail_open, built once; "" when it cannot be.
+std::string fail_open_shim() {
+  static std::string built;
+  if (!built.empty()) return built;
+  const char *source = getenv("TREVALO_SOURCE_DIR");
+  EXPECT_NE(source, nullptr) << "TREVALO_SOURCE_DIR names the sources";
+  if (!source) return "";
+  std::string so = scratch::make_dir() + "/failopen.so";  // kept for the whole run
+  int status = scratch::run({"cc", "-shared", "-fPIC", "-O2", "-o", so,
+                             std::string(source) + "/tests/support/failopen.c", "-ldl"});
+  EXPECT_EQ(status, 0) << "the shim does not build";
+  if (status == 0) built = so;
+  return built;
+}
+
+// The environment of this process without DISPLAY, in the C locale, with
+// the shim of fail_open when it asks for one.
+std::vector<std::string> child_environment(const Options::FailOpen &fail_open) {
   std::vector<std::string> env = {"LC_ALL=C"};
+  const char *asan = getenv("ASAN_OPTIONS");
   for (char **e = environ; *e; ++e)
-    if (strncmp(*e, "DISPLAY=", 8) && strncmp(*e, "LC_ALL=", 7)) env.push_back(*e);
+    if (strncmp(*e, "DISPLAY=", 8) && strncmp(*e, "LC_ALL=", 7) &&
+        (fail_open.path.empty() || strncmp(*e, "ASAN_OPTIONS=", 13)))
+      env.push_back(*e);
+  if (fail_open.path.empty()) return env;
+  env.push_back("LD_PRELOAD=" + fail_open_shim());
+  env.push_back("FAILOPEN_PATH=" + fail_open.path);
+  env.push_back("FAILOPEN_NTH=" + std::to_string(fail_open.nth));
+  env.push_back("FAILOPEN_ERRNO=" + std::to_string(fail_open.err));
+  // A sanitized program takes a preloaded library that comes before its runtime.
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
   return env;
 }
 
@@ -105,8 +132,10 @@ Outcome run(const std::vector<std::string> &args, const Options &options) {
   }
 
   std::vector<std::string> arg_store = {binary};
+  if (options.max_files > 0)  // prlimit runs the program with the limit set
+    arg_store = {"prlimit", "--nofile=" + std::to_string(options.max_files), "--", binary};
   arg_store.insert(arg_store.end(), args.begin(), args.end());
-  std::vector<std::string> env_store = child_environment();
+  std::vector<std::string> env_store = child_environment(options.fail_open);
   std::vector<char *> argv = pointers(arg_store), env = pointers(env_store);
   int pipe_fds[2] = {-1, -1};
   if (options.out_pipe && pipe2(pipe_fds, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
@@ -119,7 +148,11 @@ Outcome run(const std::vector<std::string> &args, const Options &options) {
                                    0600);
   for (int fd : options.closed) posix_spawn_file_actions_addclose(&fa, fd);
   pid_t pid;
-  int rc = posix_spawn(&pid, binary, &fa, nullptr, argv.data(), env.data());
+  std::string path = binary;
+  if (options.max_files > 0) {
+    EXPECT_TRUE(platform::find_program("prlimit", &path)) << "no prlimit";
+  }
+  int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&fa);
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);
   EXPECT_EQ(rc, 0) << strerror(rc);

@@ -22,6 +22,14 @@ struct Options {
   bool out_pipe = false;  // standard output is a pipe, read here as it comes
   int close_after = -1;   // out_pipe: the reader goes away after this many lines
   std::function<void()> at_first_line;  // out_pipe: called as the first line comes
+  int max_files = 0;      // when set, the program runs under ulimit -n max_files
+  // When path is set, a preloaded shim (support/failopen.c, built here with
+  // the C compiler) fails the nth open of path, as named, with errno err,
+  // in the program itself and not in the helpers it forks.
+  struct FailOpen {
+    std::string path;
+    int nth = 1, err = 0;
+  } fail_open;
 };
 
 // Runs the program with args, DISPLAY removed, LC_ALL=C and standard input
