@@ -63,19 +63,21 @@ bool ContentKeys::look(int width, const std::function<bool()> &poll) {
       [&] { return going(poll); }, POLL_MS);
 }
 
-void ContentKeys::want_alike(const std::vector<int> &firsts, const std::vector<int> &seconds) {
+void ContentKeys::want_alike(const std::vector<int> &firsts, const std::vector<int> &seconds,
+                             bool nonempty) {
+  auto counts = [&](const File &f) { return comparable(f) && (!nonempty || f.size > 0); };
   std::vector<long long> sizes[2];
   const std::vector<int> *lists[2] = {&firsts, &seconds};
   for (int side = 0; side < 2; side++) {
     for (int f : *lists[side])
-      if (comparable(files_[f])) sizes[side].push_back(files_[f].size);
+      if (counts(files_[f])) sizes[side].push_back(files_[f].size);
     std::sort(sizes[side].begin(), sizes[side].end());
   }
   for (int side = 0; side < 2; side++)
     for (int f : *lists[side]) {
       const std::vector<long long> &other = sizes[1 - side];
       File &file = files_[f];
-      if (comparable(file) && std::binary_search(other.begin(), other.end(), file.size))
+      if (counts(file) && std::binary_search(other.begin(), other.end(), file.size))
         file.wanted = true;
     }
 }

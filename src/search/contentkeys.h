@@ -38,8 +38,9 @@ public:
 
   // Every pair of a file of firsts with a file of seconds will be decided:
   // each regular file whose size a regular file of the other list has
-  // needs its key.
-  void want_alike(const std::vector<int> &firsts, const std::vector<int> &seconds);
+  // needs its key; with nonempty, only files of one byte or more do.
+  void want_alike(const std::vector<int> &firsts, const std::vector<int> &seconds,
+                  bool nonempty = false);
 
   // Reads and hashes every file wanted, side by side on width threads,
   // then confirms each class of equal keys that holds files of both sides
@@ -51,9 +52,18 @@ public:
   // The pair a, b once key has run.
   Outcome decide(int a, int b) const;
 
-  // File f's path, and whether it changed size or vanished between the
-  // walk and its reading.
+  // The class of file f once key has run: the first file added of those
+  // with its bytes, the same for all of them and for no other file; -1
+  // when its bytes are not known (not read, or not confirmed).
+  int class_of(int f) const {
+    return files_[f].state == READ && files_[f].same_as >= 0 ? files_[f].same_as : -1;
+  }
+
+  // File f's path, its size as the look found it (-1 for no regular file),
+  // and whether it changed size or vanished between the walk and its
+  // reading.
   const std::string &path(int f) const { return files_[f].path; }
+  long long size(int f) const { return files_[f].size; }
   bool changed(int f) const { return files_[f].state == READ_CHANGED; }
 
   // Files read for their keys so far.

@@ -17,8 +17,13 @@ struct SearchRequest {
   bool onlydiff = true;          // list differing copies (and missing ones) only
   std::string filter;            // the filter text, as typed
   // diff's own option words (such as "--ignore-all-space"); when any is
-  // given, diff decides every pair, never the bytes or the content keys.
+  // given, diff decides every pair of one name, never the bytes or the
+  // content keys.
   std::vector<std::string> diff_options;
+  // Library mode: a first-tree file also pairs with every second-tree file
+  // that holds its bytes under another name, an identical copy under any
+  // option (empty files never pair so).
+  bool by_content = false;
   int jobs = 0;                  // comparisons at once: 0 one per processor (at most 16)
 };
 

@@ -29,7 +29,8 @@ struct Search::Dir {
 Search::Search(const SearchRequest &request)
   : request_(request), projmode(request.mode == SearchRequest::PROJECT), nocase(request.nocase),
     onlydiff(request.onlydiff), bytesDecide(bytes_decide(request.diff_options)),
-    queue_(*this, width(), request.diff_options, bytesDecide) {
+    byContent(request.by_content && !projmode && !onlydiff),
+    queue_(*this, width(), request.diff_options, bytesDecide), library_(bytesDecide, byContent) {
   FileLine.push_back(-1);  // lines count from 1
   FoundLine.push_back(-1);
 }
@@ -160,18 +161,21 @@ void Search::collect_file(const std::string &name, Dir &dir) {
   fiAry.emplace_back(firstTree_, firstTree_.add(dir.kept, name), &found_);
 }
 
-// A second-tree file: kept when records match it; in project mode it is
-// compared with each of them at once, in library mode once the walk is
-// over.  False when it asked for no comparison.
+// A second-tree file: kept when records match it, or, by content, when
+// the filter would take it (a copy under another name keeps to the same
+// filter as the records); in project mode it is compared with each of its
+// records at once, in library mode once the walk is over.  False when it
+// asked for no comparison.
 bool Search::compare_file(const platform::DirEntry &e, Dir &dir) {
   int g = index_.group_of(e.name.c_str(), dir.rel.c_str());
-  if (g < 0) return false;
+  bool content = byContent && e.kind == platform::KIND_FILE && filter.included(e.name.c_str());
+  if (g < 0 && !content) return false;
   if (dir.kept < 0) dir.kept = found_.entries.add_dir(dir.path, dir.rel);
   int entry = found_.entries.add(dir.kept, e.name);
   std::string second = dir.path + "/" + e.name;
   bool other = e.kind == platform::KIND_OTHER;
   if (!projmode) {
-    library_.note(g, entry, second, other);
+    library_.note(g, entry, second, other, content);
     return false;
   }
   for (const int *k = index_.begin(g); k != index_.end(g) && going(); k++) {
@@ -187,21 +191,37 @@ bool Search::compare_file(const platform::DirEntry &e, Dir &dir) {
 
 // ---- Library mode's pairs ----
 
-// Once the walk is over: the keys, then each record's pairs in table order,
-// its copies in the order the walk met them; the list follows record by
-// record.
+// Once the walk is over: the keys, then each record's pairs in table order;
+// the list follows record by record.
 bool Search::decide_library() {
   auto path = [this](int k) { return first_path(k); };
-  if (bytesDecide && !library_.key(index_, path, width(), [this] { return pace(); })) return false;
+  if ((bytesDecide || byContent) && !library_.key(index_, path, width(), [this] { return pace(); }))
+    return false;
+  std::vector<int> renamed;
   for (int k = 0; k < fiAryCount() && going(); k++) {
-    for (int e : library_.entries(index_.group_of_record(k))) {
-      if (progress_.check_due() && !events()) return false;
-      hand_on(k, e);
-    }
+    if (!hand_on_record(k, &renamed)) return false;
     early_.done_before(k + 1);
     list_final();
   }
   return going();
+}
+
+// Record k's pairs: its copies of the same name in the order the walk met
+// them, then its renamed copies likewise, identical under any option of
+// diff since their bytes are equal.  False when the search must stop.
+bool Search::hand_on_record(int k, std::vector<int> *renamed) {
+  int g = index_.group_of_record(k);
+  for (int e : library_.entries(g)) {
+    if (progress_.check_due() && !events()) return false;
+    hand_on(k, e);
+  }
+  if (!byContent) return true;
+  library_.renamed_copies(k, g, renamed);
+  for (int e : *renamed) {
+    if (progress_.check_due() && !events()) return false;
+    queue_.decided(k, e, true);
+  }
+  return true;
 }
 
 void Search::hand_on(int k, int e) {

@@ -69,6 +69,8 @@ private:
   bool nocase;       // names (and prefixes) compare without regard to A-Z case
   bool onlydiff;     // the list shows differing copies only
   bool bytesDecide;  // regular files are decided by their bytes: no diff option given
+  bool byContent;    // library mode pairs renamed copies too; never with only differences
+                     // listed, since a renamed copy is an identical one
   SearchFilter filter;
   TreeEntries firstTree_;        // the strings of the records
   FoundTable found_;             // the second tree's entries of the copies
@@ -102,6 +104,7 @@ private:
   void collect_file(const std::string &name, Dir &dir);
   bool compare_file(const platform::DirEntry &e, Dir &dir);
   bool decide_library();
+  bool hand_on_record(int k, std::vector<int> *renamed);
   void hand_on(int k, int e);
 
   void record(int k, int e, int status, const std::string &trouble) override;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Library mode by content keys against `cmp` run on every pair: trees of
-// equal sizes, empty files, one byte changed at the start or the end, keys
-// that all collide; files that change between the walk and their reading;
-// things that must never be opened; a file of 2 GB among small ones.
+// Library mode by content keys against `cmp` run on every pair, by name
+// and by content: trees of equal sizes, empty files, one byte changed at
+// the start or the end, renamed copies, links, FIFOs, keys that all
+// collide; files that change between the walk and their reading; things
+// that must never be opened; a file of 2 GB among small ones.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,41 +27,77 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every regular file below root by relative path.
+// Everything but the directories below root, by relative path, in the
+// order of the walk: directory by directory, each one's names by their
+// bytes, a subdirectory's entries at its place.
 std::vector<std::string> files_below(const std::string &root) {
   std::vector<std::string> out;
   for (const auto &e : fs::recursive_directory_iterator(root))
     if (!e.is_directory()) out.push_back(e.path().string().substr(root.size() + 1));
-  std::sort(out.begin(), out.end());
+  std::sort(out.begin(), out.end(), [](const std::string &p, const std::string &q) {
+    return scratch::split(p, '/') < scratch::split(q, '/');
+  });
   return out;
 }
 
 std::string base(const std::string &rel) { return rel.substr(rel.rfind('/') + 1); }
 
+// Whether path is a regular file once links are followed, and its size.
+bool regular(const std::string &path, off_t *size) {
+  struct stat st;
+  *size = 0;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *size = st.st_size;
+  return true;
+}
+
 // The table as library mode must make it, one "first =|! second" line per
-// pair of equal names, decided by cmp.
-std::multiset<std::string> cmp_truth(const std::string &a, const std::string &b) {
-  std::multiset<std::string> out;
-  for (const std::string &p : files_below(a))
-    for (const std::string &q : files_below(b))
-      if (base(p) == base(q)) {
-        int status = scratch::run({"cmp", "-s", "--", a + "/" + p, b + "/" + q});
-        EXPECT_NE(status, 2) << p << " " << q;
-        out.insert(p + (status == 0 ? " = " : " ! ") + q);
-      }
+// pair in its order: for each first-tree file in walk order, the files of
+// its name in walk order, identical when cmp says so (anything but two
+// regular files differs); then, by content, every file of another name that
+// cmp finds the same, both regular and not empty.
+std::vector<std::string> cmp_truth(const std::string &a, const std::string &b,
+                                   bool by_content = false) {
+  std::vector<std::string> out;
+  std::vector<std::string> ps = files_below(a), qs = files_below(b);
+  auto same = [&](const std::string &p, const std::string &q) {
+    off_t size_p, size_q;
+    if (!regular(a + "/" + p, &size_p) || !regular(b + "/" + q, &size_q)) return false;
+    int status = scratch::run({"cmp", "-s", "--", a + "/" + p, b + "/" + q});
+    EXPECT_NE(status, 2) << p << " " << q;
+    return status == 0;
+  };
+  auto nonempty = [](const std::string &path) {
+    off_t size;
+    return regular(path, &size) && size > 0;
+  };
+  for (const std::string &p : ps) {
+    for (const std::string &q : qs)
+      if (base(p) == base(q)) out.push_back(p + (same(p, q) ? " = " : " ! ") + q);
+    for (const std::string &q : qs)
+      if (by_content && base(p) != base(q) && nonempty(a + "/" + p) && same(p, q))
+        out.push_back(p + " = " + q);
+  }
   return out;
 }
 
-std::multiset<std::string> table_pairs() {
-  std::multiset<std::string> out;
+// The current search's table, record by record, each record's copies in
+// their order.
+std::vector<std::string> table_lines() {
+  std::vector<std::string> out;
   const ::Search &found = *trees::current();
   for (int i = 0; i < found.fiAryCount(); i++) {
     const FileInfo &r = found.record(i);
     for (int j = 0; j < r.foundCount; j++)
-      out.insert(std::string(r.relDir) + r.name + (r.foundSame(j) ? " = " : " ! ") +
-                 r.foundRelDir(j) + r.foundName(j));
+      out.push_back(std::string(r.relDir) + r.name + (r.foundSame(j) ? " = " : " ! ") +
+                    r.foundRelDir(j) + r.foundName(j));
   }
   return out;
+}
+
+std::multiset<std::string> table_pairs() {
+  std::vector<std::string> lines = table_lines();
+  return std::multiset<std::string>(lines.begin(), lines.end());
 }
 
 std::string text(size_t n, char seed) {
@@ -110,25 +147,45 @@ const TreeCase tree_cases[] = {
      {"n=" + text(64, 1), "a/n=" + text(64, 2), "b/n=" + text(64, 1), "c/n=" + text(65, 1)},
      {"n=" + text(64, 2), "x/n=" + text(64, 3), "y/n=" + text(64, 1), "z/n=" + text(63, 1),
       "w/n=" + text(64, 3)}},
+    {"renamed copies, one of them changed under its old name",
+     {"util.c=" + text(300, 7), "sub/index.js=" + text(200, 8), "COPYING=" + text(500, 9)},
+     {"lib/lib_util.c=" + text(300, 7), "vendor-foo.js=" + text(200, 8),
+      "util.c=" + flip(text(300, 7), 3), "COPYING.lib=" + text(500, 9)}},
+    {"a renamed copy also present under its own name; several renamed copies of one file",
+     {"a.c=" + text(40, 1), "s.c=" + text(50, 2)},
+     {"a.c=" + text(40, 1), "x/b.c=" + text(40, 1), "x/s1.c=" + text(50, 2),
+      "y/s2.c=" + text(50, 2), "s3.c=" + text(50, 2), "z/s.c=" + text(50, 3)}},
+    {"empty files of other names", {"e=", "d/f=", "g=" + text(5, 1)}, {"y=", "e=", "d/x=", "h="}},
+    {"a file renamed and changed, or grown", {"r.c=" + text(300, 5)},
+     {"q.c=" + flip(text(300, 5), 100), "r2.c=" + text(301, 5), "r3.c=" + text(300, 6)}},
+    {"links to files on both sides, followed as the walk follows them",
+     {"orig=" + text(30, 4), "l->orig"},
+     {"real.c=" + text(30, 4), "link.h->real.c", "d/orig->../real.c"}},
+    {"FIFOs are never read", {"p|", "q=" + text(10, 1)}, {"p|", "p2|", "q2=" + text(10, 1)}},
 };
 
+// Each tree by name alone, and by content; with true keys and with keys
+// that all collide, which the bytes must refute; one comparison at a time
+// and side by side.
 TEST_F(ContentKeysTest, EveryPairAsCmpSaysWithKeysTrueOrColliding) {
-  for (bool collide : {false, true})
-    for (const TreeCase &c : tree_cases) {
-      trees::TempDir ta, tb;
-      ta.build(c.first);
-      tb.build(c.second);
-      search.first = ta.path();
-      search.second = tb.path();
-      contentkeysCollide = collide;
-      std::multiset<std::string> truth = cmp_truth(ta.path(), tb.path());
-      for (int jobs : {1, 4}) {
-        search.jobs = jobs;
-        trees::run(search);
-        EXPECT_EQ(table_pairs(), truth) << c.what << (collide ? ", keys colliding" : "") << ", "
-                                        << jobs;
+  for (bool by_content : {false, true})
+    for (bool collide : {false, true})
+      for (const TreeCase &c : tree_cases) {
+        trees::TempDir ta, tb;
+        ta.build(c.first);
+        tb.build(c.second);
+        search.first = ta.path();
+        search.second = tb.path();
+        search.by_content = by_content;
+        contentkeysCollide = collide;
+        std::vector<std::string> truth = cmp_truth(ta.path(), tb.path(), by_content);
+        for (int jobs : {1, 4}) {
+          search.jobs = jobs;
+          trees::run(search);
+          EXPECT_EQ(table_lines(), truth) << c.what << (by_content ? ", by content" : "")
+                                          << (collide ? ", keys colliding" : "") << ", " << jobs;
+        }
       }
-    }
   EXPECT_TRUE(fake.calls().empty());
   EXPECT_TRUE(searchlog::alerts.empty());
 }
@@ -138,7 +195,25 @@ TEST_F(ContentKeysTest, RegularPairsNeedNoDiffWhateverTheirBytes) {
   b.build({"x=2\n", "y=22\n", "x2/x=1\n", "y2/y=3\n"});
   trees::run(search);
   EXPECT_TRUE(fake.calls().empty());
-  EXPECT_EQ(table_pairs(), cmp_truth(a.path(), b.path()));
+  EXPECT_EQ(table_lines(), cmp_truth(a.path(), b.path()));
+}
+
+// By content, diff's options decide the pairs of one name only: a renamed
+// copy is one of the same bytes, identical under every option, and a file
+// that the options would take for the same under another name is none.
+TEST_F(ContentKeysTest, RenamedCopiesAreTheirBytesWhateverDiffsOptions) {
+  a.build({"x=a b\n", "y=one\n"});
+  b.build({"v=a b\n", "w=a  b\n", "x=a  b\n", "z=one\n"});
+  search.by_content = true;
+  search.options = {"--ignore-all-space"};
+  trees::run(search);
+  EXPECT_EQ(table_lines(), (std::vector<std::string>{"x = x", "x = v", "y = z"}));
+  search.options.clear();
+  trees::run(search);
+  EXPECT_EQ(table_lines(), (std::vector<std::string>{"x ! x", "x = v", "y = z"}));
+  auto c = fake.call_set();
+  EXPECT_EQ(c.count({"-q", "--ignore-all-space", "--", b / "x", a / "x"}), 1u);
+  EXPECT_EQ(c.size(), 2u);  // and the probe of the option
 }
 
 TEST_F(ContentKeysTest, IdenticalCopiesNeverListedAreNotKept) {

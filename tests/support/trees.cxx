@@ -206,6 +206,7 @@ SearchRequest request_of(const SearchSetup &s) {
   r.filter = s.filter;
   r.jobs = s.jobs;
   r.diff_options = s.options;
+  r.by_content = s.by_content;
   return r;
 }
 

@@ -93,6 +93,7 @@ struct SearchSetup {
   std::string filter;
   int jobs = 0;                      // as SearchRequest::jobs
   std::vector<std::string> options;  // diff's
+  bool by_content = false;           // as SearchRequest::by_content
 };
 SearchRequest request_of(const SearchSetup &s);
 
