@@ -24,7 +24,7 @@ static const char kVersion[] = TREVALO_VERSION;  // the project's, from CMake
 // that every prefix of --help and --version stays theirs.
 enum {
   OPT_LIBRARY = 256, OPT_PROJECT, OPT_FILES, OPT_FILTER, OPT_ALL, OPT_IGNORE_CASE,
-  OPT_NO_SUBDIRS, OPT_RUN, OPT_PRINT, OPT_COMPARE,
+  OPT_NO_SUBDIRS, OPT_BY_CONTENT, OPT_RUN, OPT_PRINT, OPT_COMPARE,
   OPT_DIFF  // OPT_DIFF + i: diff's own option kDiffOptionNames[i]
 };
 
@@ -38,6 +38,7 @@ static const struct option long_options[] = {
   {"all", no_argument, 0, OPT_ALL},
   {"ignore-case", no_argument, 0, OPT_IGNORE_CASE},
   {"no-subdirs", no_argument, 0, OPT_NO_SUBDIRS},
+  {"by-content", no_argument, 0, OPT_BY_CONTENT},
   {"run", no_argument, 0, OPT_RUN},
   {"print", no_argument, 0, OPT_PRINT},
   {"compare", no_argument, 0, OPT_COMPARE},
@@ -78,6 +79,7 @@ struct Command {
          "      --all          List identical copies and files without a copy too.\n"
          "      --ignore-case  Compare names without regard to case.\n"
          "      --no-subdirs   Walk no subdirectories of either path.\n"
+         "      --by-content   Library mode: also pair files of equal bytes, any name.\n"
          "      --run          Press the run button as the window shows.\n"
          "      --print        Print the result, no window; exit status as diff's.\n"
          "      --compare      Open only the diff window of the two paths.\n"
@@ -145,6 +147,7 @@ static void take_option(int c, Command *cmd, const char *invoked) {
     case OPT_ALL: s.onlydiff = false; break;
     case OPT_IGNORE_CASE: s.nocase = true; break;
     case OPT_NO_SUBDIRS: s.subdirs = false; break;
+    case OPT_BY_CONTENT: s.by_content = true; break;
     case OPT_RUN: cmd->run = true; break;
     case OPT_PRINT: cmd->print = true; break;
     case OPT_COMPARE: cmd->compare = true; break;
@@ -163,6 +166,8 @@ static void check_command(const Command &cmd) {
   if (cmd.print && cmd.settings.mode == StartSettings::FILES)
     usage_error("--print needs library or project mode, not --files");
   if (cmd.print && !two) usage_error("--print needs two paths");
+  if (cmd.print && cmd.settings.by_content && cmd.settings.mode == StartSettings::PROJECT)
+    usage_error("--by-content needs library mode, not --project");
   if (cmd.compare && !two) usage_error("--compare needs two paths");
 }
 

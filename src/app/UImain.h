@@ -18,6 +18,7 @@
 class UImain {
 public:
   bool filemode;                // files mode selected
+  bool byContent;               // library mode's searches pair renamed copies too (--by-content)
   Fl_Double_Window *window;     // the main window
   Fl_Button *bProject;          // "PROGETTO" mode button
   Fl_Input *iFilter;            // the filter text

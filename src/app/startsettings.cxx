@@ -27,6 +27,7 @@ void apply_start_settings(UImain *ui, const StartSettings &s) {
   ui->cSubdir2->value(s.subdirs);
   put_path(ui->finput, s.first);
   put_path(ui->foutput, s.second);
+  ui->byContent = s.by_content;
 }
 
 SearchRequest search_request(const StartSettings &s) {
@@ -39,5 +40,6 @@ SearchRequest search_request(const StartSettings &s) {
   r.onlydiff = s.onlydiff;
   r.filter = s.filter;
   r.diff_options = s.diff_options;
+  r.by_content = s.by_content;
   return r;
 }

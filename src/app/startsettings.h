@@ -20,11 +20,13 @@ struct StartSettings {
   bool subdirs = true;        // both "Includi Subdir." boxes ticked
   std::string first, second;  // the two path fields, empty for none
   std::vector<std::string> diff_options;  // diff's options for the whole run
+  bool by_content = false;    // library mode's searches pair renamed copies too
 };
 
 // Sets ui's widgets as a user would: the mode through its button and that
 // button's callback, the boxes, the filter and the non-empty paths, which
-// are kept whole however long they are.  Needs no display.
+// are kept whole however long they are; and by_content, which no widget
+// shows.  Needs no display.
 void apply_start_settings(UImain *ui, const StartSettings &s);
 
 // The search the settings ask for (library or project mode).

@@ -26,6 +26,7 @@ SearchRequest window_request(const UImain *ui) {
   r.onlydiff = ui->cOnlyDiff->value() == 1;
   r.filter = ui->iFilter->value();
   r.diff_options = run_diff_options();  // the command line's, for the whole run
+  r.by_content = ui->byContent;          // likewise
   return r;
 }
 

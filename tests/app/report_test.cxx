@@ -106,6 +106,34 @@ TEST_F(ReportTest, ArgumentVectors) {
      {"PROG/Doc.TXT non presente", "PROG/b.h non presente", "PROG/old non presente",
       "PROG/same.txt copia di LIBR/same.txt", "PROG/sub copia di LIBR/sub"},
      {}, 0},
+    // By content: a copy under another name too, after those of the same
+    // name; identical, so that only differences list nothing more.  The
+    // filter takes the second tree's files of such a pair as it takes the
+    // first tree's; exclusions and the subdirectory switches hold as ever.
+    {{"--by-content", "{A}", "{B}"}, {differs}, {}, 1},
+    {{"--by-content", "--all", "{A}", "{B}"},
+     {"PROG/Doc.TXT copia di LIBR/doc.txt", "PROG/b.h copia di LIBR/sub/a.c",
+      "PROG/old/z.c copia di LIBR/z.c", "PROG/same.txt copia di LIBR/same.txt",
+      "PROG/sub/a.c copia di LIBR/sub/a.c", differs},
+     {}, 1},
+    {{"--by-content", "--all", "--ignore-case", "--ignore-all-space", "{A}", "{B}"},
+     {"PROG/Doc.TXT copia di LIBR/doc.txt", "PROG/b.h copia di LIBR/sub/a.c",
+      "PROG/old/z.c copia di LIBR/z.c", "PROG/same.txt copia di LIBR/same.txt",
+      "PROG/sub/a.c copia di LIBR/sub/a.c", differs},
+     {}, 1},
+    {{"--by-content", "--all", "--filter=.h", "{A}", "{B}"}, {"PROG/b.h non presente"}, {}, 0},
+    {{"--by-content", "--all", "--filter=.h .c", "{A}", "{B}"},
+     {"PROG/b.h copia di LIBR/sub/a.c", "PROG/old/z.c copia di LIBR/z.c",
+      "PROG/sub/a.c copia di LIBR/sub/a.c", differs},
+     {}, 1},
+    {{"--by-content", "--all", "--filter=-sub", "{A}", "{B}"},
+     {"PROG/Doc.TXT copia di LIBR/doc.txt", "PROG/b.h non presente",
+      "PROG/old/z.c copia di LIBR/z.c", "PROG/same.txt copia di LIBR/same.txt"},
+     {}, 0},
+    {{"--by-content", "--no-subdirs", "--all", "{A}", "{B}"},
+     {"PROG/Doc.TXT copia di LIBR/doc.txt", "PROG/b.h non presente", "PROG/old non presente",
+      "PROG/same.txt copia di LIBR/same.txt", "PROG/sub copia di LIBR/sub"},
+     {}, 0},
     // A path longer than any buffer, whole.
     {{long_a, "{B}"}, {differs}, {}, 1},
     // Trouble: a tree that cannot be opened, diff that cannot be run.
@@ -123,6 +151,8 @@ TEST_F(ReportTest, ArgumentVectors) {
     {{"--files", "{A}", "{B}"}, {}, {"trevalo: --print needs library or project mode, not --files"},
      2},
     {{"--compare", "{A}", "{B}"}, {}, {"trevalo: --print and --compare exclude each other"}, 2},
+    {{"--by-content", "--project", "{A}", "{B}"}, {},
+     {"trevalo: --by-content needs library mode, not --project"}, 2},
   };
   for (const ReportCase &c : cases) {
     std::vector<std::string> args = {"--print"};

@@ -49,6 +49,7 @@ const char kUsage[] =
   "      --all          List identical copies and files without a copy too.\n"
   "      --ignore-case  Compare names without regard to case.\n"
   "      --no-subdirs   Walk no subdirectories of either path.\n"
+  "      --by-content   Library mode: also pair files of equal bytes, any name.\n"
   "      --run          Press the run button as the window shows.\n"
   "      --print        Print the result, no window; exit status as diff's.\n"
   "      --compare      Open only the diff window of the two paths.\n"
@@ -213,6 +214,12 @@ TEST(CommandLine, Table) {
      "LIBRERIA [PROGETTO|LIBRERIA|Cerca] filter= only=0 nocase=1 sub=11",
      {differs, "@B50PROG/b.h non presente", "PROG/Doc.TXT copia di LIBR/doc.txt",
       "PROG/same.txt copia di LIBR/same.txt"}},
+    // By content the window's search finds Doc.TXT under another name too;
+    // the form stays as it was.
+    {{"--run", "--by-content", "--all", "{A}", "{B}"}, "", false, 0, true, "{A}", "{B}",
+     "LIBRERIA [PROGETTO|LIBRERIA|Cerca] filter= only=0 nocase=0 sub=11",
+     {differs, "@B50PROG/b.h non presente", "PROG/Doc.TXT copia di LIBR/doc.txt",
+      "PROG/same.txt copia di LIBR/same.txt"}},
     {{"--run", "--project", "--all", "{A}", "{B}"}, "", false, 0, true, "{A}", "{B}",
      "PROGETTO [PROGETTO-1|PROGETTO-2|Cerca] filter= only=0 nocase=0 sub=11",
      {"@B50PROG-1/Doc.TXT non presente", "@B50PROG-1/b.h non presente",
@@ -367,6 +374,10 @@ TEST(CommandLine, TheReportListsWhatTheWindowLists) {
     {"--filter=same"},
     {"--all", "--ignore-space-change"},
     {"--ignore-space-change", "--strip-trailing-cr"},
+    {"--by-content", "--all"},
+    {"--by-content", "--all", "--ignore-case", "--filter=.c .h"},
+    {"--by-content", "--all", "--ignore-space-change", "--no-subdirs"},
+    {"--by-content", "--ignore-space-change"},
   };
   for (const std::vector<std::string> &s : settings) {
     std::vector<std::string> args = s;
