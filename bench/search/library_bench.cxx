@@ -6,11 +6,13 @@
 // against hashing every file of both trees once in one process (time,
 // peak memory, time to its first line); the same files under unique names;
 // the project report beside diff -rq; the window's search beside its
-// report; and many files of one name.  --busy keeps every processor busy
-// with spinning processes meanwhile.
+// report; many files of one name; and both library cases with a tenth of
+// the second tree's files renamed, the report by content beside the same
+// report by name.  --busy keeps every processor busy with spinning
+// processes meanwhile.
 // The window cases (windowsearch_bench) need a display: run it as
 //   tests/xrun build/bench/library_bench
-// Usage: library_bench [--work DIR] [--binary PATH] [--keep] [--busy] [--cases bnpwo]
+// Usage: library_bench [--work DIR] [--binary PATH] [--keep] [--busy] [--cases bnpwor]
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -187,6 +189,26 @@ void files_below(const std::string &root, std::vector<std::string> *out) {
     if (e.is_regular_file()) out->push_back(e.path().string());
 }
 
+// The tree from again at to, its files hard links to from's, a tenth of
+// them, drawn at random, renamed in their directories as vendored files
+// are: "vendor-" in front of the name.
+bool make_renamed(const std::string &from, const std::string &to) {
+  std::vector<std::string> files;
+  files_below(from, &files);
+  std::sort(files.begin(), files.end());
+  treepair::Random rnd(33);
+  std::error_code err;
+  for (size_t i = 0; i < files.size(); i++) {
+    std::filesystem::path rel = std::filesystem::path(files[i]).lexically_relative(from);
+    std::filesystem::path dest = std::filesystem::path(to) / rel.parent_path();
+    std::filesystem::create_directories(dest, err);
+    std::string name = (rnd.next() < 0.1 ? "vendor-" : "") + rel.filename().string();
+    std::filesystem::create_hard_link(files[i], dest / name, err);
+    if (err) return false;
+  }
+  return true;
+}
+
 // The peer of the goals: every file of both trees hashed once, one after
 // another in one process (a child of its own), with the project's own
 // reader.  The list of files is made beforehand and not timed.
@@ -343,6 +365,35 @@ void window_case(const std::string &a, const std::string &b, const Measure &repo
   goal_at_most("peak memory", w.peak_mb, 2 * report.peak_mb + 64e-6 * window_result.lines, "MB");
 }
 
+// The renamed case: the report by content against the same report by
+// name, on the same trees, the runs of the two taking turns so that a
+// change of the machine's load falls on both alike; each the median of
+// five after one each that warms the caches.
+void by_content_case(const std::string &binary, const std::string &a, const std::string &b) {
+  std::vector<std::string> plain = {binary, "--print", "--library", "--all", a, b};
+  std::vector<std::string> content = plain;
+  content.insert(content.begin() + 3, "--by-content");
+  std::vector<Measure> runs[2];
+  for (int i = 0; i < 6; i++)
+    for (int k = 0; k < 2; k++) {
+      Measure m = run_once(k ? content : plain);
+      if (i > 0) runs[k].push_back(m);
+    }
+  Measure med[2];
+  for (int k = 0; k < 2; k++) {
+    std::sort(runs[k].begin(), runs[k].end(),
+              [](const Measure &x, const Measure &y) { return x.wall < y.wall; });
+    med[k] = runs[k][2];
+    med[k].best = runs[k][0].wall;
+  }
+  long lines[2] = {stream_once(plain).lines, stream_once(content).lines};
+  row("trevalo --print --library --all", med[0]);
+  row("trevalo --print --library --by-content --all", med[1]);
+  printf("  %ld lines by name, %ld by content   load %s", lines[0], lines[1],
+         load_average().c_str());
+  goal("--by-content / by name alone", med[1], med[0], 1.3);
+}
+
 // Processes that keep every processor busy until they are ended.
 std::vector<pid_t> spin(int count) {
   std::vector<pid_t> pids;
@@ -368,7 +419,7 @@ void stop_spinning(const std::vector<pid_t> &pids) {
 } // namespace
 
 int main(int argc, char **argv) {
-  std::string work, binary = own_dir() + "/../trevalo", cases = "bnpwo";
+  std::string work, binary = own_dir() + "/../trevalo", cases = "bnpwor";
   bool keep = false, busy = false;
   for (int i = 1; i < argc; i++) {
     if (!strcmp(argv[i], "--work") && i + 1 < argc) work = argv[++i];
@@ -378,7 +429,7 @@ int main(int argc, char **argv) {
     else if (!strcmp(argv[i], "--busy")) busy = true;
     else {
       fprintf(stderr, "usage: library_bench [--work DIR] [--binary PATH] [--keep] [--busy] "
-                      "[--cases bnpwo]\n");
+                      "[--cases bnpwor]\n");
       return 2;
     }
   }
@@ -393,8 +444,13 @@ int main(int argc, char **argv) {
   }
   std::string lib = work + "/library", uniq = work + "/unique", proj = work + "/project",
               one = work + "/onename", big = work + "/bigname";
-  if (wanted('b') && !std::filesystem::exists(big + "/a") && !make_big_name(big)) return 1;
-  if (wanted('n') && !std::filesystem::exists(lib + "/a") && !make_library(lib, false)) return 1;
+  bool big_wanted = wanted('b') || wanted('r'), lib_wanted = wanted('n') || wanted('r');
+  if (big_wanted && !std::filesystem::exists(big + "/a") && !make_big_name(big)) return 1;
+  if (lib_wanted && !std::filesystem::exists(lib + "/a") && !make_library(lib, false)) return 1;
+  for (const std::string &t : {big, lib})
+    if (wanted('r') && !std::filesystem::exists(t + "/b-renamed") &&
+        !make_renamed(t + "/b", t + "/b-renamed"))
+      return 1;
   if (wanted('n') && !std::filesystem::exists(uniq + "/a") && !make_library(uniq, true)) return 1;
   if (wanted('p') && !std::filesystem::exists(proj + "/a") && !make_project(proj)) return 1;
   if (wanted('o') && !std::filesystem::exists(one + "/a") && !make_one_name(one)) return 1;
@@ -435,6 +491,12 @@ int main(int argc, char **argv) {
     printf("\none name: 20 first-tree files, 100,000 of that name in the second tree\n");
     Measure o = median_of({binary, "--print", "--library", one + "/a", one + "/b"});
     row("trevalo --print --library (2,000,000 pairs, 2,000 listed)", o);
+  }
+  if (wanted('r')) {
+    printf("\nby content: the big name's trees, a tenth of the second tree's files renamed\n");
+    by_content_case(binary, big + "/a", big + "/b-renamed");
+    printf("\nby content: the 80 names' trees, a tenth of the second tree's files renamed\n");
+    by_content_case(binary, lib + "/a", lib + "/b-renamed");
   }
   stop_spinning(spinners);
   printf("\nload average at the end: %s", load_average().c_str());
