@@ -53,8 +53,8 @@ public:
   // starting argv; so too when one is a FIFO, a device or a socket (0 only
   // for one special file on both sides).  Returns the number of the
   // request, or -1 with errno set: EBUSY when there is no room, otherwise
-  // why no helper could be made.  A helper that cannot be made leaves the pool
-  // as wide as the helpers it has.
+  // why no helper could be made.  A helper that cannot be made leaves the
+  // pool as wide as the helpers it has.
   long start(const char *const argv[], const char *same_a = 0, const char *same_b = 0);
 
   // Waits until a request has ended, for at most timeout_ms (< 0: without

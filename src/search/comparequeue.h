@@ -45,10 +45,11 @@ public:
   // with diff's error lines as the reason.  other: one of the two is known
   // to be neither a regular file nor a directory and must not be read; the
   // pair is identical only when both are one special file, as two links to
-  // /dev/null are (platform::same_special).  A child that cannot be had for lack of
-  // resources is waited for instead, with fewer running; a diff that cannot
-  // be started at all stops the queue once every earlier outcome is
-  // recorded (missing_diff).  May wait while too many are outstanding.
+  // /dev/null are (platform::same_special).  A child that cannot be had for
+  // lack of resources is waited for instead, with fewer running; a diff
+  // that cannot be started at all stops the queue once every earlier
+  // outcome is recorded (missing_diff).  May wait while too many are
+  // outstanding.
   void add(int k, int e, const std::string &second, const std::string &first, bool other);
 
   // An outcome already known for the pair k, e, in its place among the

@@ -25,7 +25,7 @@ public:
   // The second-tree entry e, at path, matches the records of group g (-1:
   // none); other: it is neither a file nor a directory, as the walk found
   // it; content: a record may pair with it by content.
-  void note(int g, int e, const std::string &path, bool other, bool content = false);
+  void note(int g, int e, const std::string &path, bool other, bool content);
 
   // The entries of group g, in walk order.
   const std::vector<int> &entries(int g) const;
