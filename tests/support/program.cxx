@@ -41,14 +41,21 @@ std::string fail_open_shim() {
 }
 
 // The environment of this process without DISPLAY, in the C locale, with
-// the shim of fail_open when it asks for one.
-std::vector<std::string> child_environment(const Options::FailOpen &fail_open) {
+// the shim of fail_open when it asks for one, and under few descriptors
+// the sanitizer's options that such a run needs.
+std::vector<std::string> child_environment(const Options &options) {
+  const Options::FailOpen &fail_open = options.fail_open;
   std::vector<std::string> env = {"LC_ALL=C"};
-  const char *asan = getenv("ASAN_OPTIONS");
+  const char *asan = getenv("ASAN_OPTIONS"), *ubsan = getenv("UBSAN_OPTIONS");
+  const char *source = getenv("TREVALO_SOURCE_DIR");
   for (char **e = environ; *e; ++e)
     if (strncmp(*e, "DISPLAY=", 8) && strncmp(*e, "LC_ALL=", 7) &&
-        (fail_open.path.empty() || strncmp(*e, "ASAN_OPTIONS=", 13)))
+        (fail_open.path.empty() || strncmp(*e, "ASAN_OPTIONS=", 13)) &&
+        (options.max_files <= 0 || strncmp(*e, "UBSAN_OPTIONS=", 14)))
       env.push_back(*e);
+  if (options.max_files > 0 && source)
+    env.push_back(std::string("UBSAN_OPTIONS=") + (ubsan ? ubsan : "") + ":suppressions=" +
+                  source + "/tests/ubsan-fewfds.supp");
   if (fail_open.path.empty()) return env;
   env.push_back("LD_PRELOAD=" + fail_open_shim());
   env.push_back("FAILOPEN_PATH=" + fail_open.path);
@@ -135,7 +142,7 @@ Outcome run(const std::vector<std::string> &args, const Options &options) {
   if (options.max_files > 0)  // prlimit runs the program with the limit set
     arg_store = {"prlimit", "--nofile=" + std::to_string(options.max_files), "--", binary};
   arg_store.insert(arg_store.end(), args.begin(), args.end());
-  std::vector<std::string> env_store = child_environment(options.fail_open);
+  std::vector<std::string> env_store = child_environment(options);
   std::vector<char *> argv = pointers(arg_store), env = pointers(env_store);
   int pipe_fds[2] = {-1, -1};
   if (options.out_pipe && pipe2(pipe_fds, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
