@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Directory listing on opendir/readdir: entry kinds from d_type, with a stat
-// that follows links where d_type is a link or unknown; names sorted by
-// their bytes.
+// that follows links where d_type is a link or unknown or the facts are
+// wanted; names sorted by their bytes.
 #include "platform/dirlist.h"
 
 #include <dirent.h>
@@ -22,18 +22,26 @@ EntryKind kind_of_mode(mode_t mode) {
   return KIND_OTHER;
 }
 
-EntryKind kind_of_entry(int dirfd, const struct dirent *d) {
-  switch (d->d_type) {
-  case DT_REG: return KIND_FILE;
-  case DT_DIR: return KIND_DIR;
-  case DT_LNK:
-  case DT_UNKNOWN: {
-    struct stat st;
-    if (fstatat(dirfd, d->d_name, &st, 0) != 0) return KIND_FILE;
-    return kind_of_mode(st.st_mode);
+// The entry's kind from d_type, with a stat where d_type does not tell or
+// where the facts are wanted (not for a directory: its own listing looks at it).
+DirEntry entry_of(int dirfd, const struct dirent *d, bool facts) {
+  DirEntry e{d->d_name, KIND_OTHER};  // FIFO, socket, device
+  if (d->d_type == DT_REG) e.kind = KIND_FILE;
+  if (d->d_type == DT_DIR) e.kind = KIND_DIR;
+  bool look = d->d_type == DT_LNK || d->d_type == DT_UNKNOWN;
+  if (!look && !(facts && e.kind != KIND_DIR)) return e;
+  struct stat st;
+  if (fstatat(dirfd, d->d_name, &st, 0) != 0) {
+    e.kind = KIND_FILE;  // a link to nothing: whoever opens it says why
+    return e;
   }
-  default: return KIND_OTHER;  // FIFO, socket, device
+  e.kind = kind_of_mode(st.st_mode);
+  if (facts && e.kind == KIND_FILE) {
+    e.size = st.st_size;
+    e.dev = st.st_dev;
+    e.ino = st.st_ino;
   }
+  return e;
 }
 
 bool is_dot(const char *name) {
@@ -42,7 +50,7 @@ bool is_dot(const char *name) {
 
 } // namespace
 
-bool list_dir(const std::string &path, std::vector<DirEntry> *entries, DirId *id) {
+bool list_dir(const std::string &path, std::vector<DirEntry> *entries, DirId *id, bool facts) {
   entries->clear();
   DIR *dir = opendir(path.c_str());
   if (!dir) return false;
@@ -58,7 +66,7 @@ bool list_dir(const std::string &path, std::vector<DirEntry> *entries, DirId *id
   id->ino = st.st_ino;
   errno = 0;
   while (struct dirent *d = readdir(dir)) {
-    if (!is_dot(d->d_name)) entries->push_back(DirEntry{d->d_name, kind_of_entry(fd, d)});
+    if (!is_dot(d->d_name)) entries->push_back(entry_of(fd, d, facts));
     errno = 0;
   }
   int saved = errno;

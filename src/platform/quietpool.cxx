@@ -222,7 +222,7 @@ bool QuietPool::read_result(Slot *slot, int *status, int *err, std::string *erro
   return true;
 }
 
-long QuietPool::wait_one(int *status, int *err, std::string *errors, int timeout_ms) {
+long QuietPool::wait_one(int *status, int *err, std::string *errors, int timeout_ms, int also) {
   if (errors) errors->clear();
   if (!running_) return -1;
   if (!unstarted_.empty()) {
@@ -236,11 +236,12 @@ long QuietPool::wait_one(int *status, int *err, std::string *errors, int timeout
   polled_.clear();
   for (const Slot &s : slots_)
     if (s.queued > 0) polled_.push_back(pollfd{s.fd, POLLIN, 0});
+  if (also >= 0) polled_.push_back(pollfd{also, POLLIN, 0});
   int ready;
   while ((ready = poll(polled_.data(), polled_.size(), timeout_ms)) < 0 && errno == EINTR) {}
   if (ready <= 0) return -1;  // nothing ended in time
   for (const pollfd &p : polled_) {
-    if (!p.revents) continue;
+    if (!p.revents || p.fd == also) continue;
     int i = 0;
     while (slots_[i].fd != p.fd) i++;
     Slot &s = slots_[i];

@@ -63,8 +63,10 @@ public:
   // could not start; a request its dead helper never began reports EAGAIN.
   // *errors, when given, receives the first lines the child wrote to its
   // standard error (as run_quiet keeps them).  -1 when nothing runs or
-  // nothing ended in time.
-  long wait_one(int *status, int *err, std::string *errors = 0, int timeout_ms = -1);
+  // nothing ended in time, or when also (a descriptor polled beside the
+  // helpers', when not -1) became readable first.
+  long wait_one(int *status, int *err, std::string *errors = 0, int timeout_ms = -1,
+                int also = -1);
 
   // From now on at most width children (at least one) run at once: idle
   // helpers beyond that end now, busy ones once they are done.

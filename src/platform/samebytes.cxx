@@ -97,6 +97,52 @@ Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop)
   return bytes;
 }
 
+bool bytes_by_facts(const FileFacts &a, const FileFacts &b, Bytes *out) {
+  *out = BYTES_UNKNOWN;
+  if (a.kind == KIND_OTHER || b.kind == KIND_OTHER) *out = BYTES_SPECIAL;
+  else if (a.size < 0 || b.size < 0) *out = BYTES_UNKNOWN;  // no regular file seen
+  else if (a.dev == b.dev && a.ino == b.ino) *out = BYTES_SAME;
+  else if (a.size != b.size) *out = BYTES_DIFFER;
+  else return false;
+  return true;
+}
+
+namespace {
+
+// A descriptor of path that is still the regular file of size bytes the
+// walk saw: the descriptor, -1 when it changed or vanished, -2 (with
+// *err) when it could not be opened.
+int open_seen(const char *path, long long size, int *err) {
+  int fd = open_plain(path);
+  if (fd < 0) {
+    *err = errno;
+    return errno == ENOENT ? -1 : -2;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size) return fd;
+  close(fd);
+  return -1;
+}
+
+} // namespace
+
+Seen compare_seen(const char *a, const char *b, long long size, int *err,
+                  const std::atomic<bool> *stop) {
+  *err = 0;
+  int fa = open_seen(a, size, err);
+  if (fa < 0) return fa == -1 ? SEEN_CHANGED_A : SEEN_UNREADABLE;
+  int fb = open_seen(b, size, err);
+  if (fb < 0) {
+    close(fa);
+    return fb == -1 ? SEEN_CHANGED_B : SEEN_UNREADABLE;
+  }
+  Bytes bytes = same_contents(fa, fb, stop);
+  close(fb);
+  close(fa);
+  if (bytes == BYTES_UNKNOWN) return SEEN_UNREADABLE;
+  return bytes == BYTES_SAME ? SEEN_SAME : SEEN_DIFFER;
+}
+
 bool same_bytes(const char *a, const char *b) { return compare_bytes(a, b) == BYTES_SAME; }
 
 bool same_special(const char *a, const char *b) {

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "platform/dirlist.h"
+
 namespace platform {
 
 // What the bytes of two paths say about them.
@@ -23,6 +25,32 @@ enum Bytes {
 // per thread: threads may call it side by side.  Once *stop is set (when
 // stop is given) it reads no further block and says BYTES_UNKNOWN.
 Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop = 0);
+
+// What the walk's facts alone say of two files: true with *out set when
+// they decide (BYTES_SAME for one regular file seen twice, BYTES_DIFFER for
+// regular files of different sizes, BYTES_UNKNOWN when either is no regular
+// file seen whole: diff decides); BYTES_SPECIAL when either is a FIFO, a
+// device or a socket, which the facts cannot tell from one special file on
+// both sides: same_special can; false when the contents of two regular
+// files of one size must decide.
+bool bytes_by_facts(const FileFacts &a, const FileFacts &b, Bytes *out);
+
+// The contents of two regular files that the walk saw with size bytes
+// each, read once and compared.
+enum Seen {
+  SEEN_SAME,
+  SEEN_DIFFER,
+  SEEN_CHANGED_A,  // a is not the file of that size the walk saw any more
+  SEEN_CHANGED_B,  // b likewise (a is as seen)
+  SEEN_UNREADABLE  // one could not be opened or read, or the stop came
+};
+
+// Opens a and b without blocking, checks on each descriptor that it is
+// still a regular file of size bytes (one that vanished counts as changed)
+// and compares their bytes as compare_bytes does; *err says why a file was
+// unreadable.  Buffers per thread, as compare_bytes.
+Seen compare_seen(const char *a, const char *b, long long size, int *err,
+                  const std::atomic<bool> *stop = 0);
 
 // True when compare_bytes says BYTES_SAME.
 bool same_bytes(const char *a, const char *b);

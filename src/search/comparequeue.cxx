@@ -2,7 +2,8 @@
 // The comparison queue: jobs in the order asked for; each runs through a
 // pool of helpers (or right here, when no helper can be had), and outcomes
 // go to the owner strictly from the front of the queue.  Two readable
-// regular files are decided by their bytes without a child; diff decides
+// regular files are decided by their bytes without a child (on threads of
+// this process when their sizes are known from the walk); diff decides
 // every other pair: 0 identical, 1 different, anything else not compared,
 // with what diff wrote to its standard error as the reason.  When no child
 // can be had for lack of resources, the queue waits for its running ones
@@ -14,10 +15,12 @@
 
 #include <algorithm>
 
+#include "platform/bytepairs.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/quietpool.h"
 #include "platform/samebytes.h"
+#include "search/contentkeys.h"
 #include "search/diffcommand.h"
 
 namespace {
@@ -75,11 +78,65 @@ void CompareQueue::settle(Job &j, int status, int err, const std::string &errors
     j.status = WAITING;
     waiting_++;
     if (pool_) pool_->narrow(pool_->busy());
+    if (!pool_ || pool_->running() == 0) short_of_children(j);
     return;
   }
   j.status = status;
   j.errors = errors;
   shortage_ = Shortage();  // a child was had: whatever shortage there was is over
+}
+
+// No child could be had for j with none of ours running (a helper may be
+// there, but not the child it would start): the next try waits a little,
+// longer each time, unless pairs are given up already.
+void CompareQueue::short_of_children(Job &j) {
+  if (shortage_.gave_up) {
+    give_up(j);
+    return;
+  }
+  long long t = platform::monotonic_ms();
+  if (shortage_.since < 0) shortage_.since = t;
+  shortage_.pause_ms = std::min(SLICE_MS + 0L, std::max(1L, shortage_.pause_ms * 2));
+  shortage_.retry_at = t + shortage_.pause_ms;
+}
+
+// Gives a waiting job up: not compared, for want of a process.
+void CompareQueue::give_up(Job &j) {
+  j.status = -1;
+  j.errors = "diff: nessun processo disponibile per confrontare " + j.second + " con " + j.first;
+  waiting_--;
+  shortage_.gave_up = true;
+}
+
+// The outcome of a byte comparison: a file that is no longer what the walk
+// saw makes the pair not compared; one that cannot be read goes to diff,
+// which says why.
+void CompareQueue::settle_read(Job &j, int seen, int err) {
+  (void)err;  // diff tells it in its own words
+  j.reading = false;
+  switch (seen) {
+  case platform::SEEN_SAME: j.status = 0; break;
+  case platform::SEEN_DIFFER: j.status = NOT_SAME; break;
+  case platform::SEEN_CHANGED_A:
+  case platform::SEEN_CHANGED_B:
+    j.status = KNOWN_TROUBLE;
+    j.errors = changed_reason(seen == platform::SEEN_CHANGED_A ? j.second : j.first);
+    break;
+  default:
+    j.status = WAITING;
+    waiting_++;
+  }
+}
+
+// Settles the byte comparisons that have ended, without waiting.
+void CompareQueue::take_reads() {
+  platform::BytePairs::Outcome o;
+  while (readers_ && readers_->take(&o))
+    for (Job &j : jobs_)
+      if (j.status == PENDING && j.reading && j.request == o.id) {
+        settle_read(j, o.seen, o.err);
+        break;
+      }
 }
 
 // Compares right here, as the one-at-a-time walk does: the bytes of two
@@ -117,6 +174,8 @@ void CompareQueue::start(Job &j) {
 
 // Starts waiting jobs, oldest first, while a child may run.
 void CompareQueue::start_waiting() {
+  if (shortage_.since >= 0 && !shortage_.gave_up && platform::monotonic_ms() < shortage_.retry_at)
+    return;  // the pause of a shortage
   for (size_t i = 0; i < jobs_.size() && waiting_ > 0; i++) {
     if (jobs_[i].status != WAITING) continue;
     if (pool_ && !pool_->has_room()) return;
@@ -125,48 +184,60 @@ void CompareQueue::start_waiting() {
   }
 }
 
-// Waits a slice at most for a child to end, and settles its job.
+// Waits a slice at most for a child or a byte comparison to end, and
+// settles what ended.
 void CompareQueue::wait_one() {
-  int status, err;
-  std::string errors;
-  long request = pool_->wait_one(&status, &err, &errors, SLICE_MS);
-  if (request < 0) return;
-  for (Job &j : jobs_)
-    if (j.status == PENDING && j.request == request) {
-      settle(j, status, err, errors);
-      break;
-    }
+  bool reading = readers_ && readers_->running() > 0;
+  if (pool_ && pool_->running() > 0) {
+    int status, err;
+    std::string errors;
+    long request =
+        pool_->wait_one(&status, &err, &errors, SLICE_MS, reading ? readers_->ready_fd() : -1);
+    for (Job &j : jobs_)
+      if (request >= 0 && j.status == PENDING && !j.reading && j.request == request) {
+        settle(j, status, err, errors);
+        break;
+      }
+  } else if (reading) {
+    platform::BytePairs::Outcome o;
+    if (readers_->wait(&o, SLICE_MS))
+      for (Job &j : jobs_)
+        if (j.status == PENDING && j.reading && j.request == o.id) {
+          settle_read(j, o.seen, o.err);
+          break;
+        }
+  }
+  take_reads();
 }
 
-// No child could be had and none of ours runs: pauses a little before the
-// next try, or gives the oldest waiting pair up once that lasted too long.
+// No child could be had and none of ours runs: pauses until the next try,
+// or gives the oldest waiting pair up once that lasted too long.
 void CompareQueue::back_off() {
   long long t = platform::monotonic_ms();
   if (shortage_.since < 0) shortage_.since = t;
   if (shortage_.gave_up || t - shortage_.since > GIVE_UP_MS) {
     for (Job &j : jobs_)
       if (j.status == WAITING) {
-        j.status = -1;
-        j.errors = "diff: nessun processo disponibile per confrontare " + j.second + " con " + j.first;
-        waiting_--;
+        give_up(j);
         break;
       }
-    shortage_.gave_up = true;
     return;
   }
-  shortage_.pause_ms = std::min(SLICE_MS + 0L, std::max(1L, shortage_.pause_ms * 2));
-  timespec pause{0, shortage_.pause_ms * 1000000L};
-  nanosleep(&pause, 0);
+  long long pause = std::min<long long>(SLICE_MS, shortage_.retry_at - t);
+  if (pause <= 0) return;
+  timespec ts{0, (long)pause * 1000000L};
+  nanosleep(&ts, 0);
 }
 
 // Starts, waits and records until no job waits and, with all, none runs;
 // without it, until the queue is short enough to take one more.
 void CompareQueue::advance(bool all) {
   while (!stopped()) {
+    take_reads();
     start_waiting();
     record_front();
     if (stopped()) return;
-    bool running = pool_ && pool_->running() > 0;
+    bool running = (pool_ && pool_->running() > 0) || (readers_ && readers_->running() > 0);
     // A bound on outcomes held back by a slow comparison at the front.
     bool full = jobs_.size() >= 8 * (size_t)(pool_ ? pool_->width() : width_);
     if (!waiting_ && (!running || (!all && !full))) return;
@@ -186,8 +257,22 @@ void CompareQueue::add(int k, int e, const std::string &second, const std::strin
   int status = WAITING;
   if (other)  // never read: identical only as one special file on both sides
     status = platform::same_special(second.c_str(), first.c_str()) ? 0 : (int)NOT_SAME;
-  jobs_.push_back(Job{k, e, second, first, -1, status, std::string()});
+  jobs_.push_back(Job{k, e, second, first, -1, status, std::string(), false});
   if (!other) waiting_++;
+  advance(false);
+}
+
+void CompareQueue::read(int k, int e, const std::string &second, const std::string &first,
+                        long long size) {
+  if (stopped()) return;
+  jobs_.push_back(Job{k, e, second, first, -1, PENDING, std::string(), true});
+  Job &j = jobs_.back();
+  if (!readers_) readers_ = new platform::BytePairs(width_);
+  j.request = readers_->add(second, first, size);
+  if (j.request < 0) {  // no thread to be had: compared right here
+    int err;
+    settle_read(j, platform::compare_seen(second.c_str(), first.c_str(), size, &err), err);
+  }
   advance(false);
 }
 
@@ -198,7 +283,7 @@ void CompareQueue::decided(int k, int e, bool same, const std::string &trouble) 
     return;
   }
   int status = !trouble.empty() ? (int)KNOWN_TROUBLE : same ? 0 : (int)NOT_SAME;
-  jobs_.push_back(Job{k, e, std::string(), std::string(), -1, status, trouble});
+  jobs_.push_back(Job{k, e, std::string(), std::string(), -1, status, trouble, false});
   advance(false);
 }
 
@@ -217,4 +302,6 @@ void CompareQueue::end() {
   if (pool_ && pool_->running() > 0) pool_->abandon();
   delete pool_;  // ends the idle helpers
   pool_ = 0;
+  delete readers_;  // a comparison under way gives up
+  readers_ = 0;
 }

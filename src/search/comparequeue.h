@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace platform {
+class BytePairs;
 class QuietPool;
 }
 
@@ -52,6 +53,13 @@ public:
   // outstanding.
   void add(int k, int e, const std::string &second, const std::string &first, bool other);
 
+  // Compares the bytes of second and first, which the walk saw as regular
+  // files of size bytes each, on this process's threads; no child runs
+  // unless one of them can no longer be read (then diff decides, as add
+  // would have it).  One that is no longer the file the walk saw is not
+  // compared.  May wait while too many are outstanding.
+  void read(int k, int e, const std::string &second, const std::string &first, long long size);
+
   // An outcome already known for the pair k, e, in its place among the
   // comparisons asked for: identical, not, or (trouble not empty) not
   // compared, for that reason.
@@ -79,15 +87,18 @@ private:
   struct Job {
     int record, entry;
     std::string second, first;  // the two paths
-    long request;               // its number in the pool, -1 for none
+    long request;               // its number in the pool or the readers, -1 for none
     int status;                 // WAITING, PENDING, NOT_STARTED or the exit status
     std::string errors;         // what diff wrote to its standard error
+    bool reading;               // PENDING with the readers, not with a helper
   };
   // The shortage of the moment: since when no child could be had with
-  // none of ours running (< 0: none), the pause before the next try, and
-  // whether a pair was given up already (then the next one is at once).
+  // none of ours running (< 0: none), when to try again, the pause before
+  // that, and whether a pair was given up already (then each one that
+  // finds no child is given up at once).
   struct Shortage {
     long long since = -1;  // milliseconds
+    long long retry_at = 0;
     long pause_ms = 0;
     bool gave_up = false;
   };
@@ -98,16 +109,21 @@ private:
   bool bytes_;
   std::deque<Job> jobs_;
   int waiting_ = 0;  // jobs still WAITING for a child
-  platform::QuietPool *pool_ = 0;
+  platform::QuietPool *pool_ = 0;    // made when diff must run
+  platform::BytePairs *readers_ = 0;  // made when bytes must be read
   Shortage shortage_;
   bool stopped_ = false, missing_ = false;
 
   void record_front();
   void settle(Job &j, int status, int err, const std::string &errors = std::string());
+  void settle_read(Job &j, int seen, int err);
+  void take_reads();
   void run_here(Job &j, const char *const argv[]);
   void start(Job &j);
   void start_waiting();
   void wait_one();
+  void short_of_children(Job &j);
+  void give_up(Job &j);
   void back_off();
   void advance(bool all);
 

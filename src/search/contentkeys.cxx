@@ -26,6 +26,10 @@ const int POLL_MS = 20;
 
 } // namespace
 
+std::string changed_reason(const std::string &path) {
+  return path + ": cambiato durante la ricerca";
+}
+
 int ContentKeys::add(const std::string &path, int side) {
   files_.emplace_back();
   files_.back().path = path;

@@ -18,6 +18,10 @@
 extern bool contentkeysCollide;
 extern void (*contentkeysBeforeReading)();
 
+// Why a pair is not compared when its file at path changed size or
+// vanished between the walk and its reading.
+std::string changed_reason(const std::string &path);
+
 class ContentKeys {
 public:
   // How a pair of files is decided.

@@ -41,11 +41,31 @@ bool FileIndex::matches(int k, const char *name, const char *rel) const {
   return same_text(name, r.name, nocase_) && (!projmode_ || same_text(rel, r.relDir, nocase_));
 }
 
+std::string FileIndex::folded(const std::string &s) const {
+  std::string out(s);
+  for (char &c : out) c = (char)fold((unsigned char)c, nocase_);
+  return out;
+}
+
+// rel and each prefix of it that ends in '/'.
+void FileIndex::add_dirs(const char *rel) {
+  std::string dir = folded(rel);
+  for (size_t end = dir.size(); end > 0 && dirs_.insert(dir.substr(0, end)).second;
+       end = dir.rfind('/', end - 2) + 1) {}
+}
+
+bool FileIndex::leads_to_records(const std::string &rel) const {
+  return dirs_.count(nocase_ ? folded(rel) : rel) > 0;
+}
+
 void FileIndex::build(const std::vector<FileInfo> &table, bool projmode, bool nocase) {
   table_ = &table;
   projmode_ = projmode;
   nocase_ = nocase;
   int count = (int)table.size();
+  const char *lastRel = 0;  // a directory's records follow each other, sharing its string
+  for (int k = 0; projmode && k < count; k++)
+    if (table[k].relDir != lastRel) add_dirs(lastRel = table[k].relDir);
   std::vector<std::pair<uint32_t, int> > slots(count);
   for (int k = 0; k < count; k++) slots[k] = {key_hash(table[k].name, table[k].relDir), k};
   std::sort(slots.begin(), slots.end());

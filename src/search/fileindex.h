@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class FileInfo;
@@ -23,6 +25,10 @@ public:
   // Record k's group.
   int group_of_record(int k) const { return recordGroup_[k]; }
   int groups() const { return (int)groupKey_.size(); }
+  // In project mode: whether records lie in the directory of relative
+  // prefix rel or below it (under the case rule of names), so that the
+  // comparing walk has anything to find there.
+  bool leads_to_records(const std::string &rel) const;
   // The records of group g, in table order: [*begin, *end).
   const int *begin(int g) const { return members_.data() + groupStart_[g]; }
   const int *end(int g) const { return members_.data() + groupStart_[g + 1]; }
@@ -40,6 +46,10 @@ private:
   std::vector<int> groupStart_;        // where each group's records begin in members_
   std::vector<int> members_;           // the records, group by group
   std::vector<int> recordGroup_;
+  std::unordered_set<std::string> dirs_;  // project mode: the records' prefixes and theirs
+
+  std::string folded(const std::string &s) const;
+  void add_dirs(const char *rel);
 
   uint32_t key_hash(const char *name, const char *rel) const;
   bool matches(int k, const char *name, const char *rel) const;

@@ -88,6 +88,6 @@ std::string LibraryScan::changed_why(int k, int e) const {
   std::string why;
   for (int f : {recordFile_[k], entryFile_[e]})
     if (keys_.changed(f))
-      why += (why.empty() ? "" : "\n") + keys_.path(f) + ": cambiato durante la ricerca";
+      why += (why.empty() ? "" : "\n") + changed_reason(keys_.path(f));
   return why;
 }

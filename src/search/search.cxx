@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/quietpool.h"
+#include "platform/samebytes.h"
 #include "search/diffcommand.h"
 #include "search/diffoptions.h"
 
@@ -123,7 +124,7 @@ bool Search::walk_dir(const std::string &path, const std::string &rel, bool subd
   if (!events()) return false;
   std::vector<platform::DirEntry> entries;
   platform::DirId id;
-  if (!platform::list_dir(path, &entries, &id)) {
+  if (!platform::list_dir(path, &entries, &id, projmode)) {
     // The whole path: one cut short would name another directory.
     sink_->alert(("Errore apertura directory " + path).c_str());
     return true;
@@ -147,18 +148,28 @@ bool Search::walk_entry(const platform::DirEntry &e, Dir &dir, bool subdirs, Pas
     list_final();
   }
   if (filter.excluded(e.name.c_str(), dir.rel.c_str())) return true;
-  if (e.kind == platform::KIND_DIR && subdirs)
+  if (e.kind == platform::KIND_DIR && subdirs) {
+    if (!descends(e, dir, pass)) return true;
     return walk_dir(dir.path + "/" + e.name, dir.rel + e.name + "/", subdirs, pass);
+  }
   progress_.files++;
-  if (pass.collect) collect_file(e.name, dir);
+  if (pass.collect) collect_file(e, dir);
   else if (compare_file(e, dir)) progress_.after_comparing();
   return going();
 }
 
-void Search::collect_file(const std::string &name, Dir &dir) {
-  if (!filter.included(name.c_str())) return;
+// Whether the walk enters the subdirectory e: in project mode the second
+// tree's walk enters only what leads to records, for nothing else can
+// pair; a case variant of such a directory leads there too under nocase.
+bool Search::descends(const platform::DirEntry &e, const Dir &dir, const Pass &pass) const {
+  return pass.collect || !projmode || index_.leads_to_records(dir.rel + e.name + "/");
+}
+
+void Search::collect_file(const platform::DirEntry &e, Dir &dir) {
+  if (!filter.included(e.name.c_str())) return;
   if (dir.kept < 0) dir.kept = firstTree_.add_dir(dir.path, dir.rel);
-  fiAry.emplace_back(firstTree_, firstTree_.add(dir.kept, name), &found_);
+  fiAry.emplace_back(firstTree_, firstTree_.add(dir.kept, e.name), &found_);
+  if (projmode) firstFacts_.push_back(e.facts());
 }
 
 // A second-tree file: kept when records match it, or, by content, when
@@ -173,20 +184,29 @@ bool Search::compare_file(const platform::DirEntry &e, Dir &dir) {
   if (dir.kept < 0) dir.kept = found_.entries.add_dir(dir.path, dir.rel);
   int entry = found_.entries.add(dir.kept, e.name);
   std::string second = dir.path + "/" + e.name;
-  bool other = e.kind == platform::KIND_OTHER;
   if (!projmode) {
-    library_.note(g, entry, second, other, content);
+    library_.note(g, entry, second, e.kind == platform::KIND_OTHER, content);
     return false;
   }
-  for (const int *k = index_.begin(g); k != index_.end(g) && going(); k++) {
-    std::string first = first_path(*k);
-    // diff would block reading a FIFO or a device: such a pair is not
-    // identical.  The byte comparison finds out the first file's kind, when
-    // there is one.
-    bool special = other || (!bytesDecide && platform::path_kind(first) == platform::KIND_OTHER);
-    queue_.add(*k, entry, second, first, special);
-  }
+  for (const int *k = index_.begin(g); k != index_.end(g) && going(); k++)
+    decide_pair(*k, entry, e.facts(), second);
   return true;
+}
+
+// A pair of project mode from what the walks saw of its files: the facts
+// decide what they can, the bytes of two regular files of one size are
+// read, and diff decides the rest, every pair when diff's options are
+// given.  diff would block reading a FIFO or a device: a pair with one is
+// never read, and identical only as one special file on both sides.
+void Search::decide_pair(int k, int e, const platform::FileFacts &seen, const std::string &second) {
+  const platform::FileFacts &first = firstFacts_[k];
+  platform::Bytes b;
+  bool decided = platform::bytes_by_facts(seen, first, &b);
+  if (decided && b == platform::BYTES_SPECIAL) queue_.add(k, e, second, first_path(k), true);
+  else if (!bytesDecide || (decided && b == platform::BYTES_UNKNOWN))
+    queue_.add(k, e, second, first_path(k), false);
+  else if (decided) queue_.decided(k, e, b == platform::BYTES_SAME);
+  else queue_.read(k, e, second, first_path(k), first.size);
 }
 
 // ---- Library mode's pairs ----

@@ -75,6 +75,7 @@ private:
   TreeEntries firstTree_;        // the strings of the records
   FoundTable found_;             // the second tree's entries of the copies
   std::vector<FileInfo> fiAry;   // the file table, in the order the first walk met the files
+  std::vector<platform::FileFacts> firstFacts_;  // project mode: what the walk saw of each
   std::vector<int> FileLine;     // row map: list line (1-based) -> index in fiAry
   std::vector<int> FoundLine;    // row map: list line -> copy index, -1 for none
   FileIndex index_;
@@ -101,8 +102,10 @@ private:
   bool walk(const std::string &root, bool subdirs, bool collect);
   bool walk_dir(const std::string &path, const std::string &rel, bool subdirs, Pass &pass);
   bool walk_entry(const platform::DirEntry &e, Dir &dir, bool subdirs, Pass &pass);
-  void collect_file(const std::string &name, Dir &dir);
+  bool descends(const platform::DirEntry &e, const Dir &dir, const Pass &pass) const;
+  void collect_file(const platform::DirEntry &e, Dir &dir);
   bool compare_file(const platform::DirEntry &e, Dir &dir);
+  void decide_pair(int k, int e, const platform::FileFacts &seen, const std::string &second);
   bool decide_library();
   bool hand_on_record(int k, std::vector<int> *renamed);
   void hand_on(int k, int e);

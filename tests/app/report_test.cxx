@@ -669,11 +669,10 @@ std::vector<std::string> session_of(pid_t sid) {
   return members;
 }
 
-// Bytes that the processes of session sid but sid itself have read.
-long long read_by_others(pid_t sid) {
+// Bytes that the processes of session sid have read.
+long long read_in_session(pid_t sid) {
   long long total = 0;
   for (const std::string &m : session_of(sid)) {
-    if (atol(m.c_str()) == sid) continue;
     std::istringstream io(trees::slurp("/proc/" + m.substr(0, m.find(' ')) + "/io"));
     for (std::string key; io >> key;) {
       long long n;
@@ -728,7 +727,7 @@ pid_t start_in_session(const std::vector<std::string> &args) {
 // Killed by SIGTERM, SIGINT, SIGHUP or SIGKILL while its helpers work, the
 // report leaves nothing of its session behind: the helpers end with it,
 // and so does what they run, a diff that hangs and the program that diff
-// started.  The helpers are also stopped in the middle of comparing the
+// started.  The report is also stopped in the middle of comparing the
 // bytes of two large files.  This process takes in the orphans, to reap
 // them.
 TEST(ReportSignals, NothingOfItsSessionOutlivesAKilledReport) {
@@ -752,8 +751,8 @@ TEST(ReportSignals, NothingOfItsSessionOutlivesAKilledReport) {
     pid_t sid = start_in_session({"--print", "--project", first.path(), second.path()});
     ASSERT_GT(sid, 0);
     EXPECT_TRUE(wait_for([&] {
-      return c.diff ? access((marks / "started").c_str(), F_OK) == 0 : read_by_others(sid) > (1 << 28);
-    })) << "the helpers never got to work";
+      return c.diff ? access((marks / "started").c_str(), F_OK) == 0 : read_in_session(sid) > (1 << 28);
+    })) << "the comparisons never got to work";
     kill(sid, c.sig);
     int status;
     EXPECT_EQ(waitpid(sid, &status, 0), sid);

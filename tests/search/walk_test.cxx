@@ -330,7 +330,7 @@ int note_files() {  // the walks' checks, not the listing's
 
 TEST_F(WalkTest, EventsAlsoRunWithinADirectoryOnceTimeHasPassed) {
   // The first tree: 200 files in big/; the second, walked in project mode:
-  // 10 files in big/ that match records, or in few/ that match none.
+  // 10 files in big/ that match records, or that match none.
   struct {
     long long step;  // each read of the clock this many ms after the one before
     bool matching;
@@ -350,7 +350,7 @@ TEST_F(WalkTest, EventsAlsoRunWithinADirectoryOnceTimeHasPassed) {
   for (const auto &c : cases) {
     trees::TempDir second;
     for (int f = 0; f < 10; f++)
-      second.build({std::string(c.matching ? "big/f" : "few/g") + std::to_string(f) + "=1"});
+      second.build({std::string(c.matching ? "big/f" : "big/g") + std::to_string(f) + "=1"});
     search.second = second.path();
     clock_step = c.step;
     files_at_check.clear();
