@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/startsettings.h"
+#include "platform/process.h"
 #include "platform/stdfds.h"
 #include "search/search.h"
 
@@ -151,6 +152,7 @@ int print_report(const StartSettings &s) {
   ReportSink sink(s.mode == StartSettings::PROJECT, isatty(2) == 1);
   if (!platform::standard_output_writable()) return sink.output_failed(errno);  // closed at start
   setvbuf(stdout, 0, _IOFBF, 1 << 16);  // the lines leave a burst at a time
+  platform::end_children_on_signals();  // a diff run here ends with the report
   Search search(search_request(s));
   search.run(sink);  // its alerts made trouble already, a diff that cannot be started too
   return sink.finish();

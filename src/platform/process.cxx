@@ -101,11 +101,11 @@ int start(const char *const argv[], int in_fd, int out_fd, int err_fd, const cha
   return err;
 }
 
-// A helper's end (end_with_parent): whether this process is one, and the
-// child that run_quiet runs in it (0: none), which the handler of an
-// ending signal kills with its group.  Process-wide by nature: signal
-// handlers see nothing else.
-bool in_helper = false;
+// Whether the ending signals end run_quiet's child here (a helper, or a
+// process that asked with end_children_on_signals), and that child (0:
+// none), which the handler kills with its group.  Process-wide by nature:
+// signal handlers see nothing else.
+bool tracks_child = false;
 volatile sig_atomic_t running_child = 0;
 
 const int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -115,26 +115,59 @@ void ending_signals(sigset_t *set) {
   for (int sig : kEndingSignals) sigaddset(set, sig);
 }
 
-void end_now(int sig) {
+void end_child() {
   pid_t child = running_child;
   if (child > 0) {
     kill(-child, SIGKILL);  // its group: what it started too
     kill(child, SIGKILL);   // and the child itself, should it have left it
-    waitpid(child, 0, 0);   // gone when the helper is, not left to whoever inherits it
+    waitpid(child, 0, 0);   // gone when we are, not left to whoever inherits it
   }
+}
+
+// A helper's end.
+void end_now(int sig) {
+  end_child();
   _exit(128 + sig);
 }
 
-// Starts a child of run_quiet; in a helper, the ending signals wait until
-// the child's number is known, so that their handler never misses it.
+// The end of a process that runs its children itself: by the signal, as
+// if it had not been caught.
+void end_by_signal(int sig) {
+  end_child();
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(SIG_UNBLOCK, &set, 0);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+// Installs handler for the ending signals; SIGINT and SIGHUP are left
+// alone where they are ignored (SIGTERM too, with keep_term_ignored).
+void catch_ending(void (*handler)(int), bool keep_term_ignored) {
+  struct sigaction act = {};
+  act.sa_handler = handler;
+  ending_signals(&act.sa_mask);
+  for (int sig : kEndingSignals) {
+    struct sigaction now;
+    bool keep = sig != SIGTERM || keep_term_ignored;
+    if (keep && sigaction(sig, 0, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &act, 0);
+  }
+  tracks_child = true;
+}
+
+// Starts a child of run_quiet; where the ending signals end it, they wait
+// until the child's number is known, so that their handler never misses it.
 int start_quiet(const char *const argv[], int err_fd, pid_t *pid) {
-  if (!in_helper) return start(argv, -1, -1, err_fd, 0, environ, pid);
+  if (!tracks_child) return start(argv, -1, -1, err_fd, 0, environ, pid);
   sigset_t ending, old;
   ending_signals(&ending);
-  sigprocmask(SIG_BLOCK, &ending, &old);
+  pthread_sigmask(SIG_BLOCK, &ending, &old);
   int err = start(argv, -1, -1, err_fd, 0, environ, pid, &old);
   if (!err) running_child = *pid;
-  sigprocmask(SIG_SETMASK, &old, 0);
+  pthread_sigmask(SIG_SETMASK, &old, 0);
   return err;
 }
 
@@ -218,18 +251,12 @@ bool run_quiet(const char *const argv[], int *status, std::string *errors) {
 }
 
 void end_with_parent(pid_t parent) {
-  struct sigaction act = {};
-  act.sa_handler = end_now;
-  ending_signals(&act.sa_mask);
-  for (int sig : kEndingSignals) {
-    struct sigaction now;
-    if (sig != SIGTERM && sigaction(sig, 0, &now) == 0 && now.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &act, 0);
-  }
-  in_helper = true;
+  catch_ending(end_now, false);
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) _exit(0);  // it ended before we asked to be told
 }
+
+void end_children_on_signals() { catch_ending(end_by_signal, true); }
 
 int wait_exit(pid_t pid) {
   int status;

@@ -36,6 +36,12 @@ bool run_quiet(const char *const argv[], int *status, std::string *errors);
 // the process.
 void end_with_parent(pid_t parent);
 
+// For a process that runs quiet children itself (a report with no helper
+// to be had): from now on SIGTERM, SIGINT and SIGHUP, unless ignored, end
+// the child run_quiet runs with everything it started (each such child
+// has a process group of its own), then this process, by that signal.
+void end_children_on_signals();
+
 // The tests' hold on starting children: when set, it is asked before every
 // start (a spawn here, the fork of a pool helper) and a non-zero answer
 // makes that start fail with that error, as a full process table would.

@@ -695,9 +695,15 @@ bool wait_for(const std::function<bool()> &ready) {
 
 // The report in a session of its own, as a terminal or a service manager
 // starts it, with the ending signals at their defaults (a shell's
-// background job would have SIGINT ignored); its pid, which names the
-// session, or -1.
-pid_t start_in_session(const std::vector<std::string> &args) {
+// background job would have SIGINT ignored) and env added to ours; its
+// pid, which names the session, or -1.
+pid_t start_in_session(const std::vector<std::string> &args,
+                       const std::vector<std::string> &env = {}) {
+  std::vector<std::string> env_store(env);
+  for (char **e = environ; *e; e++) env_store.push_back(*e);
+  std::vector<char *> envp;
+  for (std::string &e : env_store) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
   std::vector<std::string> store = {getenv("TREVALO_BINARY")};
   store.insert(store.end(), args.begin(), args.end());
   std::vector<char *> argv;
@@ -718,37 +724,59 @@ pid_t start_in_session(const std::vector<std::string> &args) {
   posix_spawnattr_setflags(&attr,
                            POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), environ);
+  int rc = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&fa);
   return rc == 0 ? pid : -1;
 }
 
+// A library for LD_PRELOAD in which fork fails, as it does when no process
+// is to be had, while posix_spawn still starts programs: the report gets
+// no helper and runs its diffs itself.  It leaves the environment of
+// what the report starts as it found it.
+std::string no_fork_library(const trees::TempDir &dir) {
+  std::ofstream(dir / "nofork.c") << "#include <errno.h>\n#include <stdlib.h>\n"
+                                     "#include <unistd.h>\n"
+                                     "__attribute__((constructor)) static void init(void) {\n"
+                                     "  unsetenv(\"LD_PRELOAD\");\n}\n"
+                                     "pid_t fork(void) {\n  errno = EAGAIN;\n  return -1;\n}\n";
+  EXPECT_EQ(scratch::run({"cc", "-shared", "-fPIC", "-o", dir / "nofork.so", dir / "nofork.c"}), 0);
+  return dir / "nofork.so";
+}
+
 // Killed by SIGTERM, SIGINT, SIGHUP or SIGKILL while its helpers work, the
 // report leaves nothing of its session behind: the helpers end with it,
 // and so does what they run, a diff that hangs and the program that diff
-// started.  The report is also stopped in the middle of comparing the
-// bytes of two large files.  This process takes in the orphans, to reap
-// them.
+// started.  So it does with no helper to be had, for the ending signals it
+// can catch: the diff it runs itself ends with it.  The report is also
+// stopped in the middle of comparing the bytes of two large files.  This
+// process takes in the orphans, to reap them.
 TEST(ReportSignals, NothingOfItsSessionOutlivesAKilledReport) {
   ASSERT_NE(getenv("TREVALO_BINARY"), nullptr);
-  trees::TempDir a, b, marks, big_a, big_b;
+  trees::TempDir a, b, marks, big_a, big_b, lib;
   build_pairs(a, b, {"d"}, 6);
   for (const char *name : {"x", "y", "z"})
     for (const trees::TempDir *t : {&big_a, &big_b})
       EXPECT_EQ(scratch::run({"truncate", "-s", "256G", *t / name}), 0);
   ScriptDiff fake("touch '" + marks.path() + "/started'\nsleep 1000\nexit 1\n");
+  std::vector<std::string> no_fork = {"LD_PRELOAD=" + no_fork_library(lib),
+                                      "ASAN_OPTIONS=verify_asan_link_order=0"};
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   struct Case {
     int sig;
-    bool diff;  // a diff that hangs, else the bytes of the large files
-  } cases[] = {{SIGTERM, true},  {SIGINT, true},  {SIGHUP, true},  {SIGKILL, true},
-               {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}};
+    bool diff;     // a diff that hangs, else the bytes of the large files
+    bool helpers;  // helpers can be had
+  } cases[] = {{SIGTERM, true, true},   {SIGINT, true, true},   {SIGHUP, true, true},
+               {SIGKILL, true, true},   {SIGTERM, false, true}, {SIGINT, false, true},
+               {SIGHUP, false, true},   {SIGTERM, true, false}, {SIGINT, true, false},
+               {SIGHUP, true, false}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.diff ? ", diff hangs" : ", large files"));
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.diff ? ", diff hangs" : ", large files") +
+                 (c.helpers ? "" : ", no helper"));
     unlink((marks / "started").c_str());
     const trees::TempDir &first = c.diff ? a : big_a, &second = c.diff ? b : big_b;
-    pid_t sid = start_in_session({"--print", "--project", first.path(), second.path()});
+    pid_t sid = start_in_session({"--print", "--project", first.path(), second.path()},
+                                 c.helpers ? std::vector<std::string>() : no_fork);
     ASSERT_GT(sid, 0);
     EXPECT_TRUE(wait_for([&] {
       return c.diff ? access((marks / "started").c_str(), F_OK) == 0 : read_in_session(sid) > (1 << 28);
