@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Threads taking pairs from one list and putting outcomes on another, with
-// an eventfd that tells a poll of the outcomes waiting.
+// Threads taking pairs a few at a time from one list and putting outcomes
+// on another, with an eventfd that wakes a caller who waits for them.
 #include "platform/bytepairs.h"
 
 #include <errno.h>
@@ -15,8 +15,24 @@
 
 namespace platform {
 
+namespace {
+
+// Pairs queued before they go to the threads, and the most a thread takes
+// at once: few enough that the work spreads, many enough that the lock is
+// rarely fought over.
+const size_t BATCH = 32, TAKE = 8;
+
+// The most threads: more of them cost more processor time in the kernel's
+// locks (the table of descriptors, the scheduler's wake-ups) than they save
+// in wall time; on 15 processors, 4 read two trees of small files in less
+// than half the time one does, at a sixth more processor time, and 15 at
+// half as much more again.
+const int MOST = 4;
+
+} // namespace
+
 BytePairs::BytePairs(int width)
-    : width_(width < 1 ? 1 : width), ready_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : width_(width < 1 ? 1 : width > MOST ? MOST : width), ready_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 BytePairs::~BytePairs() {
   abandon();
@@ -24,6 +40,8 @@ BytePairs::~BytePairs() {
 }
 
 void BytePairs::work() {
+  std::vector<Job> mine;
+  std::vector<Outcome> outcomes;
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
     while (todo_.empty() && !stop_) {
@@ -32,58 +50,94 @@ void BytePairs::work() {
       idle_--;
     }
     if (stop_) return;
-    Job job = std::move(todo_.front());
-    todo_.pop_front();
+    mine.clear();
+    while (!todo_.empty() && mine.size() < TAKE) {
+      mine.push_back(std::move(todo_.front()));
+      todo_.pop_front();
+    }
     hold.unlock();
-    Outcome o{job.id, SEEN_UNREADABLE, 0};
-    o.seen = compare_seen(job.a.c_str(), job.b.c_str(), job.size, &o.err, &stop_);
+    outcomes.clear();
+    for (const Job &job : mine) {
+      Outcome o{job.tag, SEEN_UNREADABLE, 0};
+      o.seen = compare_seen(job.a, job.b, job.size, &o.err, &stop_);
+      outcomes.push_back(o);
+    }
     hold.lock();
     if (stop_) return;
-    if (done_.empty()) {
+    done_.insert(done_.end(), outcomes.begin(), outcomes.end());
+    doneCount_ += (int)outcomes.size();
+    if (waiting_) {
       uint64_t one = 1;
-      if (write(ready_, &one, sizeof one) < 0) {}  // a poll that misses it finds it at take
+      if (write(ready_, &one, sizeof one) < 0) {}  // the waiter's slice ends it anyway
     }
-    done_.push_back(o);
   }
 }
 
-long BytePairs::add(const std::string &a, const std::string &b, long long size) {
-  if (ready_ < 0) return -1;
-  std::lock_guard<std::mutex> hold(lock_);
-  if (idle_ == 0 && (int)threads_.size() < width_) {
-    // Signals go to the thread that runs the children, not to these.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    try {
-      threads_.emplace_back(&BytePairs::work, this);
-    } catch (const std::system_error &) {}  // fewer threads do the work
-    pthread_sigmask(SIG_SETMASK, &old, 0);
-    if (threads_.empty()) return -1;
+// A new thread, with every signal blocked: signals go to the thread that
+// runs the children.
+bool BytePairs::start_thread() {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  bool made = true;
+  try {
+    threads_.emplace_back(&BytePairs::work, this);
+  } catch (const std::system_error &) {
+    made = false;  // fewer threads do the work
   }
-  todo_.push_back(Job{next_id_, a, b, size});
-  if (idle_ > 0) work_.notify_one();
+  pthread_sigmask(SIG_SETMASK, &old, 0);
+  return made;
+}
+
+void BytePairs::hand_over() {
+  if (staged_.empty()) return;
+  std::lock_guard<std::mutex> hold(lock_);
+  todo_.insert(todo_.end(), staged_.begin(), staged_.end());
+  size_t wanted = (staged_.size() + TAKE - 1) / TAKE;
+  staged_.clear();
+  for (size_t i = 0; i < wanted && i < (size_t)idle_; i++) work_.notify_one();
+  while ((size_t)idle_ < wanted && (int)threads_.size() < width_ && start_thread()) wanted--;
+}
+
+bool BytePairs::add(const char *a, const char *b, long long size, void *tag) {
+  if (ready_ < 0 || (threads_.empty() && !start_thread())) return false;
+  staged_.push_back(Job{a, b, size, tag});
+  if (staged_.size() >= BATCH) hand_over();
   running_++;
-  return next_id_++;
+  return true;
 }
 
 bool BytePairs::take(Outcome *o) {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (done_.empty()) return false;
-  *o = done_.back();
-  done_.pop_back();
-  running_--;
-  if (done_.empty()) {
+  if (waiting_.exchange(false)) {  // the wait is over: its wake-up goes
     uint64_t count;
-    if (read(ready_, &count, sizeof count) < 0) {}  // nothing to reset
+    if (read(ready_, &count, sizeof count) < 0) {}  // none came
   }
+  if (taken_.empty() && doneCount_.load() > 0) {
+    std::lock_guard<std::mutex> hold(lock_);
+    taken_.swap(done_);
+    doneCount_ -= (int)taken_.size();
+  }
+  if (taken_.empty()) return false;
+  *o = taken_.back();
+  taken_.pop_back();
+  running_--;
   return true;
+}
+
+int BytePairs::ready_fd() {
+  hand_over();
+  waiting_ = true;  // before the look at doneCount_ that the caller's take makes
+  if (doneCount_.load() > 0) {
+    uint64_t one = 1;
+    if (write(ready_, &one, sizeof one) < 0) {}
+  }
+  return ready_;
 }
 
 bool BytePairs::wait(Outcome *o, int timeout_ms) {
   if (take(o)) return true;
   if (running_ == 0) return false;
-  pollfd p{ready_, POLLIN, 0};
+  pollfd p{ready_fd(), POLLIN, 0};
   while (poll(&p, 1, timeout_ms) < 0 && errno == EINTR) {}
   return take(o);
 }
@@ -96,12 +150,14 @@ void BytePairs::abandon() {
   }
   for (std::thread &t : threads_) t.join();
   threads_.clear();
+  staged_.clear();
+  taken_.clear();
   todo_.clear();
   done_.clear();
-  uint64_t count;
-  if (ready_ >= 0 && read(ready_, &count, sizeof count) < 0) {}
+  doneCount_ = 0;
   running_ = 0;
   stop_ = false;
+  waiting_ = false;
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Byte comparisons of pairs of regular files whose sizes the walk saw, side
 // by side on threads of this process: no child, no message, one open and
-// read per file.  The caller waits for outcomes in slices, alone or beside
+// read per file.  Pairs go to the threads a batch at a time and outcomes
+// come back the same way, so that a pair costs no system call beyond its
+// own reading.  The caller waits for outcomes in slices, alone or beside
 // other descriptors, so that it can let events run meanwhile.
 #ifndef TREVALO_PLATFORM_BYTEPAIRS_H
 #define TREVALO_PLATFORM_BYTEPAIRS_H
@@ -10,7 +12,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,35 +21,40 @@ namespace platform {
 
 class BytePairs {
 public:
-  // An ended comparison: its number, what compare_seen said and errno.
+  // An ended comparison: the caller's tag, what compare_seen said and errno.
   struct Outcome {
-    long id;
+    void *tag;
     Seen seen;
     int err;
   };
 
-  // At most width threads (at least one), made as the work asks for them.
+  // At most width threads (at least one, and no more than a few), made as
+  // the work asks for them.
   explicit BytePairs(int width);
   ~BytePairs();
 
-  // Hands a and b, regular files of size bytes each as the walk saw them,
-  // to a thread.  Returns the number of the comparison, or -1 when no
-  // thread can be had at all (the caller then compares them itself).
-  long add(const std::string &a, const std::string &b, long long size);
+  // Queues a and b, regular files of size bytes each as the walk saw them,
+  // for a thread; they go to the threads with the next batch.  The paths
+  // must stay until the outcome is taken or abandon returns; tag comes back
+  // with the outcome.  False when no thread can be had at all (the caller
+  // then compares them itself).
+  bool add(const char *a, const char *b, long long size, void *tag);
 
-  // Comparisons handed over that take has not reported yet.
+  // Comparisons queued that take has not reported yet.
   int running() const { return running_; }
 
   // Hands over an outcome that has come, without waiting; false when none
   // has.
   bool take(Outcome *o);
 
-  // Waits at most timeout_ms for an outcome and hands it over.
+  // Waits at most timeout_ms for an outcome and hands it over; the
+  // comparisons queued go to the threads first.
   bool wait(Outcome *o, int timeout_ms);
 
-  // Readable while an outcome waits to be taken: for a wait beside other
-  // descriptors.
-  int ready_fd() const { return ready_; }
+  // For a wait beside other descriptors: sends what is queued to the
+  // threads and returns a descriptor that becomes readable once an outcome
+  // has come; after the wait, take.
+  int ready_fd();
 
   // Ends every thread now: a comparison under way gives up within a block,
   // and no outcome is reported.  The threads are made again on the next add.
@@ -56,23 +62,28 @@ public:
 
 private:
   struct Job {
-    long id;
-    std::string a, b;
+    const char *a, *b;
     long long size;
+    void *tag;
   };
   int width_;
   int running_ = 0;
-  long next_id_ = 0;
-  int ready_;  // an eventfd, non-zero while done_ is not empty
+  int ready_;                  // an eventfd, written when an outcome comes while we wait
+  std::vector<Job> staged_;    // queued, not yet with the threads
+  std::vector<Outcome> taken_; // come, not yet handed over
+  // Shared with the threads:
   std::mutex lock_;
   std::condition_variable work_;
   std::deque<Job> todo_;
   std::vector<Outcome> done_;
   int idle_ = 0;  // threads waiting for work
-  std::atomic<bool> stop_{false};
+  std::atomic<bool> stop_{false}, waiting_{false};
+  std::atomic<int> doneCount_{0};
   std::vector<std::thread> threads_;
 
   void work();
+  void hand_over();
+  bool start_thread();
 
   BytePairs(const BytePairs &) = delete;
   BytePairs &operator=(const BytePairs &) = delete;

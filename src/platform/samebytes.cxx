@@ -16,11 +16,11 @@ namespace {
 enum { BLOCK = 64 * 1024 };
 thread_local char block_a[BLOCK], block_b[BLOCK];
 
-// Reads up to BLOCK bytes, fewer only at the end of the file; -1 on error.
-ssize_t read_block(int fd, char *buf) {
+// Reads up to want bytes, fewer only at the end of the file; -1 on error.
+ssize_t read_upto(int fd, char *buf, size_t want) {
   size_t got = 0;
-  while (got < BLOCK) {
-    ssize_t n = read(fd, buf + got, BLOCK - got);
+  while (got < want) {
+    ssize_t n = read(fd, buf + got, want - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;
@@ -28,6 +28,8 @@ ssize_t read_block(int fd, char *buf) {
   }
   return (ssize_t)got;
 }
+
+ssize_t read_block(int fd, char *buf) { return read_upto(fd, buf, BLOCK); }
 
 bool special(const struct stat &st) {
   return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ||
@@ -109,19 +111,22 @@ bool bytes_by_facts(const FileFacts &a, const FileFacts &b, Bytes *out) {
 
 namespace {
 
-// A descriptor of path that is still the regular file of size bytes the
-// walk saw: the descriptor, -1 when it changed or vanished, -2 (with
-// *err) when it could not be opened.
-int open_seen(const char *path, long long size, int *err) {
-  int fd = open_plain(path);
-  if (fd < 0) {
-    *err = errno;
-    return errno == ENOENT ? -1 : -2;
+// Compares the size bytes of fa and fb that the walk saw, block by block,
+// reading one byte more at the end to make sure both end there.  A file
+// that does not is no longer the one seen: SEEN_CHANGED_A or _B.
+Seen seen_contents(int fa, int fb, long long size, const std::atomic<bool> *stop) {
+  for (long long left = size;; left -= BLOCK) {
+    if (stop && *stop) return SEEN_UNREADABLE;
+    bool last = left < BLOCK;
+    size_t want = last ? (size_t)left + 1 : (size_t)BLOCK;
+    ssize_t expect = last ? (ssize_t)left : (ssize_t)BLOCK;
+    ssize_t na = read_upto(fa, block_a, want), nb = read_upto(fb, block_b, want);
+    if (na < 0 || nb < 0) return SEEN_UNREADABLE;
+    if (na != expect) return SEEN_CHANGED_A;
+    if (nb != expect) return SEEN_CHANGED_B;
+    if (memcmp(block_a, block_b, na) != 0) return SEEN_DIFFER;
+    if (last) return SEEN_SAME;
   }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size) return fd;
-  close(fd);
-  return -1;
 }
 
 } // namespace
@@ -129,18 +134,21 @@ int open_seen(const char *path, long long size, int *err) {
 Seen compare_seen(const char *a, const char *b, long long size, int *err,
                   const std::atomic<bool> *stop) {
   *err = 0;
-  int fa = open_seen(a, size, err);
-  if (fa < 0) return fa == -1 ? SEEN_CHANGED_A : SEEN_UNREADABLE;
-  int fb = open_seen(b, size, err);
-  if (fb < 0) {
-    close(fa);
-    return fb == -1 ? SEEN_CHANGED_B : SEEN_UNREADABLE;
+  int fa = open_plain(a);
+  if (fa < 0) {
+    *err = errno;
+    return errno == ENOENT ? SEEN_CHANGED_A : SEEN_UNREADABLE;
   }
-  Bytes bytes = same_contents(fa, fb, stop);
+  int fb = open_plain(b);
+  if (fb < 0) {
+    *err = errno;
+    close(fa);
+    return *err == ENOENT ? SEEN_CHANGED_B : SEEN_UNREADABLE;
+  }
+  Seen seen = seen_contents(fa, fb, size, stop);
   close(fb);
   close(fa);
-  if (bytes == BYTES_UNKNOWN) return SEEN_UNREADABLE;
-  return bytes == BYTES_SAME ? SEEN_SAME : SEEN_DIFFER;
+  return seen;
 }
 
 bool same_bytes(const char *a, const char *b) { return compare_bytes(a, b) == BYTES_SAME; }

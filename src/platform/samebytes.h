@@ -45,10 +45,11 @@ enum Seen {
   SEEN_UNREADABLE  // one could not be opened or read, or the stop came
 };
 
-// Opens a and b without blocking, checks on each descriptor that it is
-// still a regular file of size bytes (one that vanished counts as changed)
-// and compares their bytes as compare_bytes does; *err says why a file was
-// unreadable.  Buffers per thread, as compare_bytes.
+// Opens a and b without blocking and compares their bytes, reading each
+// once and no further than size bytes and its end: a file that vanished,
+// or that ends elsewhere, is no longer the one the walk saw (nothing but
+// the walk's stat looks at it).  *err says why a file could not be opened.
+// Buffers per thread, as compare_bytes.
 Seen compare_seen(const char *a, const char *b, long long size, int *err,
                   const std::atomic<bool> *stop = 0);
 

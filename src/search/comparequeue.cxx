@@ -65,6 +65,7 @@ void CompareQueue::record_front() {
     if (j.status == KNOWN_TROUBLE) trouble = j.errors;
     else if (!compared) trouble = trouble_of(j.errors, j.status, j.second, j.first, options_);
     owner_.record(j.record, j.entry, compared ? j.status : 2, trouble);
+    records_.erase(records_.find(j.record));
     jobs_.pop_front();
     recorded = true;
   }
@@ -131,12 +132,7 @@ void CompareQueue::settle_read(Job &j, int seen, int err) {
 // Settles the byte comparisons that have ended, without waiting.
 void CompareQueue::take_reads() {
   platform::BytePairs::Outcome o;
-  while (readers_ && readers_->take(&o))
-    for (Job &j : jobs_)
-      if (j.status == PENDING && j.reading && j.request == o.id) {
-        settle_read(j, o.seen, o.err);
-        break;
-      }
+  while (readers_ && readers_->take(&o)) settle_read(*static_cast<Job *>(o.tag), o.seen, o.err);
 }
 
 // Compares right here, as the one-at-a-time walk does: the bytes of two
@@ -200,12 +196,7 @@ void CompareQueue::wait_one() {
       }
   } else if (reading) {
     platform::BytePairs::Outcome o;
-    if (readers_->wait(&o, SLICE_MS))
-      for (Job &j : jobs_)
-        if (j.status == PENDING && j.reading && j.request == o.id) {
-          settle_read(j, o.seen, o.err);
-          break;
-        }
+    if (readers_->wait(&o, SLICE_MS)) settle_read(*static_cast<Job *>(o.tag), o.seen, o.err);
   }
   take_reads();
 }
@@ -238,8 +229,14 @@ void CompareQueue::advance(bool all) {
     record_front();
     if (stopped()) return;
     bool running = (pool_ && pool_->running() > 0) || (readers_ && readers_->running() > 0);
-    // A bound on outcomes held back by a slow comparison at the front.
-    bool full = jobs_.size() >= 8 * (size_t)(pool_ ? pool_->width() : width_);
+    // A bound on outcomes held back by a slow comparison at the front;
+    // byte comparisons, quick and many, go to the threads in batches.
+    size_t bound = (readers_ ? 64 : 8) * (size_t)(pool_ ? pool_->width() : width_);
+    // Once full, the queue goes down by half before the walk goes on, so
+    // that each wait sees many outcomes.
+    if (jobs_.size() >= bound) draining_ = true;
+    if (jobs_.size() <= bound / 2) draining_ = false;
+    bool full = draining_;
     if (!waiting_ && (!running || (!all && !full))) return;
     if (!owner_.let_events_run()) {
       stopped_ = true;
@@ -257,7 +254,7 @@ void CompareQueue::add(int k, int e, const std::string &second, const std::strin
   int status = WAITING;
   if (other)  // never read: identical only as one special file on both sides
     status = platform::same_special(second.c_str(), first.c_str()) ? 0 : (int)NOT_SAME;
-  jobs_.push_back(Job{k, e, second, first, -1, status, std::string(), false});
+  push(Job{k, e, second, first, -1, status, std::string(), false});
   if (!other) waiting_++;
   advance(false);
 }
@@ -265,11 +262,9 @@ void CompareQueue::add(int k, int e, const std::string &second, const std::strin
 void CompareQueue::read(int k, int e, const std::string &second, const std::string &first,
                         long long size) {
   if (stopped()) return;
-  jobs_.push_back(Job{k, e, second, first, -1, PENDING, std::string(), true});
-  Job &j = jobs_.back();
+  Job &j = push(Job{k, e, second, first, -1, PENDING, std::string(), true});
   if (!readers_) readers_ = new platform::BytePairs(width_);
-  j.request = readers_->add(second, first, size);
-  if (j.request < 0) {  // no thread to be had: compared right here
+  if (!readers_->add(j.second.c_str(), j.first.c_str(), size, &j)) {  // no thread: right here
     int err;
     settle_read(j, platform::compare_seen(second.c_str(), first.c_str(), size, &err), err);
   }
@@ -283,25 +278,27 @@ void CompareQueue::decided(int k, int e, bool same, const std::string &trouble) 
     return;
   }
   int status = !trouble.empty() ? (int)KNOWN_TROUBLE : same ? 0 : (int)NOT_SAME;
-  jobs_.push_back(Job{k, e, std::string(), std::string(), -1, status, trouble, false});
+  push(Job{k, e, std::string(), std::string(), -1, status, trouble, false});
   advance(false);
 }
 
 void CompareQueue::finish() { advance(true); }
 
-int CompareQueue::least_record() const {
-  int least = -1;
-  for (const Job &j : jobs_)
-    if (least < 0 || j.record < least) least = j.record;
-  return least;
+CompareQueue::Job &CompareQueue::push(Job &&j) {
+  records_.insert(j.record);
+  jobs_.push_back(std::move(j));
+  return jobs_.back();
 }
 
+int CompareQueue::least_record() const { return records_.empty() ? -1 : *records_.begin(); }
+
 void CompareQueue::end() {
+  delete readers_;  // a comparison under way gives up, before its job goes
+  readers_ = 0;
   jobs_.clear();
+  records_.clear();
   waiting_ = 0;
   if (pool_ && pool_->running() > 0) pool_->abandon();
   delete pool_;  // ends the idle helpers
   pool_ = 0;
-  delete readers_;  // a comparison under way gives up
-  readers_ = 0;
 }

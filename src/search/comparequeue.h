@@ -7,6 +7,7 @@
 #define TREVALO_COMPAREQUEUE_H
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,7 @@ private:
   struct Job {
     int record, entry;
     std::string second, first;  // the two paths
-    long request;               // its number in the pool or the readers, -1 for none
+    long request;               // its number in the pool, -1 for none
     int status;                 // WAITING, PENDING, NOT_STARTED or the exit status
     std::string errors;         // what diff wrote to its standard error
     bool reading;               // PENDING with the readers, not with a helper
@@ -107,13 +108,16 @@ private:
   int width_;
   std::vector<std::string> options_;
   bool bytes_;
-  std::deque<Job> jobs_;
+  std::deque<Job> jobs_;  // never moved while they wait: the readers hold their paths
+  std::multiset<int> records_;  // the records of jobs_
   int waiting_ = 0;  // jobs still WAITING for a child
   platform::QuietPool *pool_ = 0;    // made when diff must run
   platform::BytePairs *readers_ = 0;  // made when bytes must be read
   Shortage shortage_;
   bool stopped_ = false, missing_ = false;
+  bool draining_ = false;  // the queue was full and is not down by half yet
 
+  Job &push(Job &&j);
   void record_front();
   void settle(Job &j, int status, int err, const std::string &errors = std::string());
   void settle_read(Job &j, int seen, int err);
