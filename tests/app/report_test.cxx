@@ -224,6 +224,7 @@ struct SetupCase {
   program::Options::FailOpen fail_open = {};  // its path as "{A}/same" and the like
   int max_files = 0;               // ulimit -n for the program, when set
   bool many = false;               // {A} and {B} are the identical trees of many()
+  bool one_more_process = false;   // run as nobody, who may start one process more
 };
 
 TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
@@ -231,6 +232,7 @@ TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
   const std::string gone = "PROG/gone non confrontabile con LIBR/gone";
   const std::string why = "diff: {B}/gone: No such file or directory";
   const std::string lost = "trevalo: cannot write standard output: Bad file descriptor";
+  const std::string no_process = "diff: nessun processo disponibile per confrontare {B}/gone con {A}/gone";
   const char *flood = "head -c 3000000 /dev/zero | tr '\\0' x >&2\n";
   const std::string flooded = std::string(flood) + "exit 2\n", flooded_1 = std::string(flood) + "exit 1\n";
   const SetupCase cases[] = {
@@ -289,6 +291,12 @@ TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
     // identical files are decided: no false difference.
     {{"{A}", "{B}"}, {}, 0, {}, {}, 0, 0, {}, 20, true},
     {{"--project", "{A}", "{B}"}, {}, 0, {}, {}, 0, 0, {}, 20, true},
+    // Room for one process more, a helper that cannot start diff: the pair
+    // waits a few seconds and is given up, as with no process at all.
+    {{"{A}", "{B}"}, {}, 0, {differs, gone}, {no_process}, 2, 0, {}, 0, false, true},
+    {{"--project", "{A}", "{B}"}, {}, 0,
+     {"PROG-1/d/x.c differente da PROG-2/d/x.c", "PROG-1/gone non confrontabile con PROG-2/gone"},
+     {no_process}, 2, 0, {}, 0, false, true},
   };
   std::string real;
   ASSERT_TRUE(platform::find_program("diff", &real));
@@ -311,6 +319,11 @@ TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
     options.fail_open = c.fail_open;
     options.fail_open.path = expand(c.fail_open.path);
     std::unique_ptr<ScriptDiff> fake(c.diff ? new ScriptDiff(asked + c.diff) : nullptr);
+    if (c.one_more_process) {  // root ignores process limits
+      options.wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                         "prlimit", "--nproc=2", "--"};
+      for (const trees::TempDir *t : {&a, &b}) chmod(t->path().c_str(), 0755);
+    }
     program::Outcome o = program::run(args, options);
     bool out_kept = !c.out_path && std::find(c.closed.begin(), c.closed.end(), 1) == c.closed.end();
     if (out_kept) {

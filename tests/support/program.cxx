@@ -138,9 +138,11 @@ Outcome run(const std::vector<std::string> &args, const Options &options) {
     if (master >= 0) slave = open(err_path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   }
 
-  std::vector<std::string> arg_store = {binary};
+  std::vector<std::string> arg_store = options.wrapper;
   if (options.max_files > 0)  // prlimit runs the program with the limit set
-    arg_store = {"prlimit", "--nofile=" + std::to_string(options.max_files), "--", binary};
+    arg_store.insert(arg_store.end(),
+                     {"prlimit", "--nofile=" + std::to_string(options.max_files), "--"});
+  arg_store.push_back(binary);
   arg_store.insert(arg_store.end(), args.begin(), args.end());
   std::vector<std::string> env_store = child_environment(options);
   std::vector<char *> argv = pointers(arg_store), env = pointers(env_store);
@@ -156,8 +158,8 @@ Outcome run(const std::vector<std::string> &args, const Options &options) {
   for (int fd : options.closed) posix_spawn_file_actions_addclose(&fa, fd);
   pid_t pid;
   std::string path = binary;
-  if (options.max_files > 0) {
-    EXPECT_TRUE(platform::find_program("prlimit", &path)) << "no prlimit";
+  if (arg_store[0] != binary) {
+    EXPECT_TRUE(platform::find_program(arg_store[0].c_str(), &path)) << "no " << arg_store[0];
   }
   int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&fa);

@@ -30,6 +30,9 @@ struct Options {
     std::string path;
     int nth = 1, err = 0;
   } fail_open;
+  // Programs found on PATH that run the program through exec, in front of
+  // it (setpriv, prlimit and their arguments), when not empty.
+  std::vector<std::string> wrapper;
 };
 
 // Runs the program with args, DISPLAY removed, LC_ALL=C and standard input
