@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <errno.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,52 @@ TEST(SameBytes, RegularFilesAreTheSameOrDifferByTheirBytes) {
     platform::Bytes want = c.same ? platform::BYTES_SAME : platform::BYTES_DIFFER;
     EXPECT_EQ(platform::compare_bytes((dir + "/a").c_str(), (dir + "/b").c_str()), want);
     EXPECT_EQ(platform::compare_bytes((dir + "/b").c_str(), (dir + "/a").c_str()), want);
+    if (c.a.size() != c.b.size()) continue;  // the walk's sizes decide those
+    platform::Seen seen = c.same ? platform::SEEN_SAME : platform::SEEN_DIFFER;
+    int err;
+    EXPECT_EQ(platform::compare_seen((dir + "/a").c_str(), (dir + "/b").c_str(), c.a.size(), &err),
+              seen);
+    EXPECT_EQ(platform::compare_seen((dir + "/b").c_str(), (dir + "/a").c_str(), c.a.size(), &err),
+              seen);
+  }
+  scratch::remove_tree(dir);
+}
+
+// Two files the walk saw with one size, read without a look of their own:
+// one that is no longer of that size, or gone, is changed, whichever side
+// it is on; one that cannot be opened is left to diff; a FIFO put in its
+// place never blocks the reading.
+TEST(SameBytes, FilesThatChangedSinceTheWalkAreToldApart) {
+  const size_t block = 64 * 1024;
+  std::string dir = scratch::make_dir();
+  std::string small = bytes(300, 1), big = bytes(2 * block, 2);
+  scratch::write(dir + "/small", small);
+  scratch::write(dir + "/big", big);
+  scratch::write(dir + "/longer", small + "x");
+  scratch::write(dir + "/shorter", small.substr(0, 299));
+  scratch::write(dir + "/big-longer", big + "x");
+  scratch::write(dir + "/big-shorter", big.substr(0, block));
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  using platform::SEEN_CHANGED_A;
+  struct Case {
+    const char *a;
+    size_t size;
+  } cases[] = {{"longer", 300},          {"shorter", 300},         {"missing", 300},
+               {"fifo", 300},            {"big-longer", 2 * block}, {"big-shorter", 2 * block}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " " + std::to_string(c.size));
+    const char *other = c.size == 2 * block ? "big" : "small";
+    std::string a = dir + "/" + c.a, b = dir + "/" + other;
+    int err;
+    EXPECT_EQ(platform::compare_seen(a.c_str(), b.c_str(), c.size, &err), SEEN_CHANGED_A);
+    EXPECT_EQ(platform::compare_seen(b.c_str(), a.c_str(), c.size, &err), platform::SEEN_CHANGED_B);
+  }
+  if (geteuid() != 0) {  // root reads every file
+    chmod((dir + "/longer").c_str(), 0);
+    int err;
+    EXPECT_EQ(platform::compare_seen((dir + "/longer").c_str(), (dir + "/small").c_str(), 300, &err),
+              platform::SEEN_UNREADABLE);
+    EXPECT_EQ(err, EACCES);
   }
   scratch::remove_tree(dir);
 }
@@ -154,7 +201,10 @@ TEST(SameBytes, ComparisonsLeaveTheOpenDescriptorsAsTheyWere) {
   std::set<std::string> before = open_descriptors();
   for (int i = 0; i < 100; i++) {
     const char *const *p = pairs[i % 10];
-    platform::compare_bytes((dir + "/" + p[0]).c_str(), (dir + "/" + p[1]).c_str());
+    std::string a = dir + "/" + p[0], b = dir + "/" + p[1];
+    platform::compare_bytes(a.c_str(), b.c_str());
+    int err;
+    platform::compare_seen(a.c_str(), b.c_str(), 100000, &err);  // as if the walk saw that
   }
   EXPECT_EQ(open_descriptors(), before);
   scratch::remove_tree(dir);

@@ -53,11 +53,12 @@ bool regular(const std::string &path, off_t *size) {
 
 // The table as library mode must make it, one "first =|! second" line per
 // pair in its order: for each first-tree file in walk order, the files of
-// its name in walk order, identical when cmp says so (anything but two
-// regular files differs); then, by content, every file of another name that
-// cmp finds the same, both regular and not empty.
+// its name (in project mode, of its relative path) in walk order, identical
+// when cmp says so (anything but two regular files differs); then, by
+// content, every file of another name that cmp finds the same, both
+// regular and not empty.
 std::vector<std::string> cmp_truth(const std::string &a, const std::string &b,
-                                   bool by_content = false) {
+                                   bool by_content = false, bool proj = false) {
   std::vector<std::string> out;
   std::vector<std::string> ps = files_below(a), qs = files_below(b);
   auto same = [&](const std::string &p, const std::string &q) {
@@ -73,7 +74,7 @@ std::vector<std::string> cmp_truth(const std::string &a, const std::string &b,
   };
   for (const std::string &p : ps) {
     for (const std::string &q : qs)
-      if (base(p) == base(q)) out.push_back(p + (same(p, q) ? " = " : " ! ") + q);
+      if (proj ? p == q : base(p) == base(q)) out.push_back(p + (same(p, q) ? " = " : " ! ") + q);
     for (const std::string &q : qs)
       if (by_content && base(p) != base(q) && nonempty(a + "/" + p) && same(p, q))
         out.push_back(p + " = " + q);
@@ -143,6 +144,12 @@ const TreeCase tree_cases[] = {
      {"big=" + text(BIG, 5), "p/big=" + text(BIG, 6)},
      {"big=" + text(BIG, 5), "q/big=" + flip(text(BIG, 5), BIG - 1), "r/big=" + flip(text(BIG, 6), 0),
       "s/big=" + text(BIG, 6)}},
+    {"deep paths, one name in many directories, small and big files changed in their last byte",
+     {"s/r/c/lib/index.js=" + text(900, 1), "s/r/c/index.js=" + text(900, 2),
+      "s/r/c/deep/er/still/index.js=" + text(BIG, 3), "s/r/index.js=" + text(900, 4)},
+     {"s/r/c/lib/index.js=" + flip(text(900, 1), 899), "s/r/c/index.js=" + text(900, 2),
+      "s/r/c/deep/er/still/index.js=" + flip(text(BIG, 3), BIG - 1), "s/r/index.js=" + text(900, 4),
+      "s/index.js=" + text(900, 4)}},
     {"one name in many places with three contents of one size and other sizes",
      {"n=" + text(64, 1), "a/n=" + text(64, 2), "b/n=" + text(64, 1), "c/n=" + text(65, 1)},
      {"n=" + text(64, 2), "x/n=" + text(64, 3), "y/n=" + text(64, 1), "z/n=" + text(63, 1),
@@ -165,27 +172,33 @@ const TreeCase tree_cases[] = {
 };
 
 // Each tree by name alone, and by content; with true keys and with keys
-// that all collide, which the bytes must refute; one comparison at a time
-// and side by side.
+// that all collide, which the bytes must refute; in project mode, which
+// reads the pairs of one size on its threads; one comparison at a time and
+// side by side.
 TEST_F(ContentKeysTest, EveryPairAsCmpSaysWithKeysTrueOrColliding) {
-  for (bool by_content : {false, true})
-    for (bool collide : {false, true})
-      for (const TreeCase &c : tree_cases) {
-        trees::TempDir ta, tb;
-        ta.build(c.first);
-        tb.build(c.second);
-        search.first = ta.path();
-        search.second = tb.path();
-        search.by_content = by_content;
-        contentkeysCollide = collide;
-        std::vector<std::string> truth = cmp_truth(ta.path(), tb.path(), by_content);
-        for (int jobs : {1, 4}) {
-          search.jobs = jobs;
-          trees::run(search);
-          EXPECT_EQ(table_lines(), truth) << c.what << (by_content ? ", by content" : "")
-                                          << (collide ? ", keys colliding" : "") << ", " << jobs;
-        }
+  struct Way {
+    bool proj, by_content, collide;
+  } ways[] = {{false, false, false}, {false, true, false}, {false, false, true},
+              {false, true, true},   {true, false, false}};
+  for (const Way &w : ways)
+    for (const TreeCase &c : tree_cases) {
+      trees::TempDir ta, tb;
+      ta.build(c.first);
+      tb.build(c.second);
+      search.first = ta.path();
+      search.second = tb.path();
+      search.proj = w.proj;
+      search.by_content = w.by_content;
+      contentkeysCollide = w.collide;
+      std::vector<std::string> truth = cmp_truth(ta.path(), tb.path(), w.by_content, w.proj);
+      for (int jobs : {1, 4}) {
+        search.jobs = jobs;
+        trees::run(search);
+        EXPECT_EQ(table_lines(), truth) << c.what << (w.proj ? ", project" : "")
+                                        << (w.by_content ? ", by content" : "")
+                                        << (w.collide ? ", keys colliding" : "") << ", " << jobs;
       }
+    }
   EXPECT_TRUE(fake.calls().empty());
   EXPECT_TRUE(searchlog::alerts.empty());
 }

@@ -170,6 +170,21 @@ const WalkCase walk_cases[] = {
    {"self->self"}, false, false, true, true, "", "self ?self\n", {"B/self A/self"}},
   {"a dangling link likewise", {"gone->nowhere"}, {"gone->nowhere"}, false, false, true, true,
    "", "gone ?gone\n", {"B/gone A/gone"}},
+  // Project mode looks only in the second tree's directories that lead to
+  // records.
+  {"project: a FIFO, a socket or a device on either side is not identical and never opened",
+   {"p|", "s@", "z=zero\n", "n->/dev/null", "q=1\n"},
+   {"p=1\n", "s@", "z->/dev/zero", "n->/dev/zero", "q|"}, true, false, true, true, "",
+   "n !n\np !p\nq !q\ns !s\nz !z\n", {}},
+  {"project: a directory on one side and a file on the other", {"x/a=1\n", "y=1\n"},
+   {"x=1\n", "y/a=1\n"}, true, false, true, true, "", "x/a\ny\n", {}},
+  {"project nocase: each case variant of a directory of the first tree is looked in",
+   {"p/q/a.c=1\n"}, {"P/Q/a.c=1\n", "p/Q/A.c=2\n", "P/q/b.c=1\n", "p/q/a.c=1\n", "p/r/a.c=1\n"},
+   true, true, true, true, "", "p/q/a.c !p/Q/A.c =P/Q/a.c =p/q/a.c\n",
+   {"B/P/Q/a.c A/p/q/a.c", "B/p/Q/A.c A/p/q/a.c", "B/p/q/a.c A/p/q/a.c"}},
+  {"project nocase: an excluded directory of the second tree is not looked in, a variant is",
+   {"SKIP/a.c=1\n"}, {"skip/a.c=1\n", "Skip/a.c=1\n"}, true, true, true, true, "-skip",
+   "SKIP/a.c =Skip/a.c\n", {"B/Skip/a.c A/SKIP/a.c"}},
   {"library: copies compared, not compared and differing side by side", {"a.c=1\n"},
    {"x/a.c=1\n", "y/a.c->nowhere", "z/a.c=2\n"}, false, false, true, true, "",
    "a.c !z/a.c =x/a.c ?y/a.c\n", {"B/x/a.c A/a.c", "B/y/a.c A/a.c", "B/z/a.c A/a.c"}},
@@ -370,6 +385,25 @@ TEST_F(WalkTest, EventsAlsoRunWithinADirectoryOnceTimeHasPassed) {
   }
 }
 
+// The second walk of project mode lists only the directories whose
+// relative path (under nocase, in any case) leads to records: its cost
+// follows the first tree, not the second.  Library mode looks everywhere.
+TEST_F(WalkTest, ProjectModeListsOnlyTheSecondTreesDirectoriesThatLeadToRecords) {
+  a.build({"src/lib/x.c=1\n", "src/y.c=1\n", "empty/"});
+  b.build({"src/lib/x.c=1\n", "SRC/y.c=1\n", "src/y.c=2\n", "src/other/z.c=1\n",
+           "big/a=1\n", "big/b/c=1\n", "empty/e=1\n", "src/lib/more=1\n"});
+  struct {
+    bool proj, nc;
+    long files;  // files met by both walks
+  } cases[] = {{true, false, 2 + 3}, {true, true, 2 + 4}, {false, false, 2 + 8}};
+  for (const auto &c : cases) {
+    search.proj = c.proj;
+    search.nc = c.nc;
+    trees::run(search);
+    EXPECT_EQ(trees::current()->progress().files, c.files) << c.proj << c.nc;
+  }
+}
+
 TEST_F(WalkTest, MissingRootsAlertAndContributeNothing) {
   a.build({"a.c=1\n"});
   search.second = b / "nowhere";
@@ -437,6 +471,39 @@ TEST_F(WalkTest, ADirectoryThatVanishesDuringTheWalkAlertsAndNothingReadIsLost) 
     EXPECT_EQ(searchlog::alerts, std::vector<std::string>{"Errore apertura directory " + vanish_from})
         << c.side;
   }
+}
+
+// A first-tree file that grows, shrinks or vanishes once the first walk
+// has seen it, before its pair is read: not compared, with the reason, in
+// project mode as in library mode (where the content keys find it out).
+int change_check = 0;
+std::string change_path, change_to;
+int changing_pump() {
+  if (++change_check == 3) {  // the second root: the first walk is over
+    if (change_to == "gone") unlink(change_path.c_str());
+    else scratch::write(change_path, change_to);
+  }
+  return 1;
+}
+
+TEST_F(WalkTest, AFileThatChangesAfterTheWalkSawItIsNotCompared) {
+  a.build({"x=same\n", "y=same\n"});
+  b.build({"x=same\n", "d/y=same\n", "y=same\n"});
+  search.proj = true;
+  for (const char *to : {"same, and longer\n", "sam\n", "gone"}) {
+    SCOPED_TRACE(to);
+    change_check = 0;
+    change_path = a / "x";
+    change_to = to;
+    searchlog::pump = changing_pump;
+    trees::run(search);
+    EXPECT_EQ(trees::dump_table(), "x ?x\ny =y\n");
+    ASSERT_EQ(trees::current()->fiAryCount(), 2);
+    EXPECT_STREQ(trees::current()->record(0).trouble(0), (a / "x" + ": cambiato durante la ricerca").c_str());
+    EXPECT_EQ(searchlog::lines[0], "@B4289374720PROG-1/x non confrontabile con PROG-2/x");
+    a.build({"x=same\n"});
+  }
+  EXPECT_TRUE(fake.calls().empty());
 }
 
 TEST_F(WalkTest, UnreadableFileIsNotCompared) {

@@ -9,7 +9,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +73,16 @@ void TempDir::build(const std::vector<std::string> &items) const {
       std::string p = *this / item.substr(0, item.size() - 1);
       make_parents(p);
       if (mkfifo(p.c_str(), 0644) != 0) abort();
+    } else if (!item.empty() && item.back() == '@') {
+      std::string p = *this / item.substr(0, item.size() - 1);
+      make_parents(p);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      if (p.size() >= sizeof addr.sun_path) abort();
+      memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) abort();
+      close(fd);  // the socket file stays
     } else {
       abort();
     }

@@ -28,6 +28,7 @@ public:
   //   "path=content"  a regular file with that content
   //   "path->target"  a symbolic link
   //   "path|"         a FIFO
+  //   "path@"         a Unix socket
   void build(const std::vector<std::string> &items) const;
 
 private:
