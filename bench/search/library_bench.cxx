@@ -44,25 +44,9 @@ namespace {
 
 using runtool::Measure;
 
-// Runs argv with standard output on /dev/null (standard error kept).
-Measure run_once(std::vector<std::string> args) {
-  std::vector<const char *> argv;
-  for (const std::string &a : args) argv.push_back(a.c_str());
-  return runtool::run(argv);
-}
-
-// The median of five runs after one that warms the caches, and the best.
-Measure median(Measure (*once)(void *), void *arg) {
-  once(arg);
-  std::vector<Measure> m;
-  for (int i = 0; i < 5; i++) m.push_back(once(arg));
-  std::sort(m.begin(), m.end(), [](const Measure &x, const Measure &y) { return x.wall < y.wall; });
-  m[2].best = m[0].wall;
-  return m[2];
-}
-
-Measure run_args(void *arg) { return run_once(*static_cast<std::vector<std::string> *>(arg)); }
-Measure median_of(std::vector<std::string> args) { return median(run_args, &args); }
+using runtool::median;
+using runtool::run_once;
+using runtool::median_of;
 
 // Bytes of one file: size in 1..8 KB from n, text that depends on seed.
 std::string body(size_t size, unsigned seed) {
@@ -284,27 +268,11 @@ struct Window {
 Window window_result;
 
 Measure window_once(void *arg) {
-  const std::vector<std::string> &args = *static_cast<std::vector<std::string> *>(arg);
   Window w;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) < 0) return w.m;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    const char *argv[] = {args[0].c_str(), args[1].c_str(), args[2].c_str(), 0};
-    execv(argv[0], const_cast<char *const *>(argv));
-    _exit(127);
-  }
-  close(fds[1]);
-  char buf[128] = "";
-  ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
-  close(fds[0]);
+  std::string out;
+  w.m = runtool::run_reading(*static_cast<std::vector<std::string> *>(arg), &out);
   w.m.wall = -1;
-  if (n > 0) sscanf(buf, "%lf %lf %ld", &w.m.wall, &w.gap_ms, &w.lines);
-  rusage ru;
-  int status;
-  while (pid > 0 && wait4(pid, &status, 0, &ru) < 0) {}
-  if (pid > 0) w.m.peak_mb = ru.ru_maxrss / 1024.0;
+  sscanf(out.c_str(), "%lf %lf %ld", &w.m.wall, &w.gap_ms, &w.lines);
   if (w.gap_ms > window_result.gap_ms) window_result.gap_ms = w.gap_ms;  // the worst run's
   window_result.lines = w.lines;
   return w.m;
@@ -394,27 +362,9 @@ void by_content_case(const std::string &binary, const std::string &a, const std:
   goal("--by-content / by name alone", med[1], med[0], 1.3);
 }
 
-// Processes that keep every processor busy until they are ended.
-std::vector<pid_t> spin(int count) {
-  std::vector<pid_t> pids;
-  for (int i = 0; i < count; i++) {
-    pid_t pid = fork();
-    if (pid == 0)
-      for (volatile unsigned long n = 0;; n++) {}
-    if (pid > 0) pids.push_back(pid);
-  }
-  return pids;
-}
-
-// Waits until the load average shows the spinning (or a minute has passed).
-void wait_for_load(int processors) {
-  for (int s = 0; s < 60 && atof(load_average().c_str()) < processors; s++) sleep(1);
-}
-
-void stop_spinning(const std::vector<pid_t> &pids) {
-  for (pid_t pid : pids) kill(pid, SIGKILL);
-  for (pid_t pid : pids) waitpid(pid, 0, 0);
-}
+using runtool::spin;
+using runtool::stop_spinning;
+using runtool::wait_for_load;
 
 } // namespace
 

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A peer program run as the benchmarks run it: its output on /dev/null,
-// its wall time and peak memory measured; the machine's load beside it.
+// its wall time, processor time and peak memory measured; the machine's
+// load beside it, and spinning processes that keep it busy.
 #ifndef TREVALO_BENCH_RUNTOOL_H
 #define TREVALO_BENCH_RUNTOOL_H
 
+#include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,7 +26,10 @@ namespace runtool {
 struct Measure {
   double wall = 0, peak_mb = 0;
   double best = 0;  // of several runs, the fastest, where wall is their median
+  double cpu = 0;   // user + system seconds of the program and every child it reaped
 };
+
+inline double seconds_of(const timeval &t) { return t.tv_sec + t.tv_usec * 1e-6; }
 
 // Runs argv (without its closing null) with standard output on /dev/null.
 inline Measure run(std::vector<const char *> argv) {
@@ -37,8 +46,66 @@ inline Measure run(std::vector<const char *> argv) {
   while (wait4(pid, &status, 0, &ru) < 0) {}
   m.wall = platform::monotonic_seconds() - t0;
   m.peak_mb = ru.ru_maxrss / 1024.0;
+  m.cpu = seconds_of(ru.ru_utime) + seconds_of(ru.ru_stime);  // wait4 counts its children in
   return m;
 }
+
+// Runs args with standard output read back into *out (standard error
+// kept): its wall time, processor time and peak memory.
+inline Measure run_reading(const std::vector<std::string> &args, std::string *out) {
+  Measure m;
+  out->clear();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) < 0) return m;
+  double t0 = platform::monotonic_seconds();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    std::vector<const char *> argv;
+    for (const std::string &a : args) argv.push_back(a.c_str());
+    argv.push_back(0);
+    execv(argv[0], const_cast<char *const *>(argv.data()));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[4096];
+  for (ssize_t n; pid > 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) out->append(buf, n);
+  close(fds[0]);
+  rusage ru;
+  int status;
+  while (pid > 0 && wait4(pid, &status, 0, &ru) < 0) {}
+  m.wall = platform::monotonic_seconds() - t0;
+  if (pid > 0) {
+    m.peak_mb = ru.ru_maxrss / 1024.0;
+    m.cpu = seconds_of(ru.ru_utime) + seconds_of(ru.ru_stime);
+  }
+  return m;
+}
+
+// Runs argv with standard output on /dev/null (standard error kept).
+inline Measure run_once(const std::vector<std::string> &args) {
+  std::vector<const char *> argv;
+  for (const std::string &a : args) argv.push_back(a.c_str());
+  return run(argv);
+}
+
+// The median of five runs after one that warms the caches, and the best;
+// the processor time is the median of the five processor times.
+inline Measure median(Measure (*once)(void *), void *arg) {
+  once(arg);
+  std::vector<Measure> m;
+  for (int i = 0; i < 5; i++) m.push_back(once(arg));
+  std::vector<double> cpu;
+  for (const Measure &x : m) cpu.push_back(x.cpu);
+  std::sort(cpu.begin(), cpu.end());
+  std::sort(m.begin(), m.end(), [](const Measure &x, const Measure &y) { return x.wall < y.wall; });
+  m[2].best = m[0].wall;
+  m[2].cpu = cpu[2];
+  return m[2];
+}
+
+inline Measure run_args(void *arg) { return run_once(*static_cast<std::vector<std::string> *>(arg)); }
+inline Measure median_of(std::vector<std::string> args) { return median(run_args, &args); }
 
 // The line of /proc/loadavg, "?" where there is none.
 inline std::string load_average() {
@@ -49,6 +116,28 @@ inline std::string load_average() {
     fclose(f);
   }
   return buf;
+}
+
+// Processes that keep every processor busy until they are ended.
+inline std::vector<pid_t> spin(int count) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < count; i++) {
+    pid_t pid = fork();
+    if (pid == 0)
+      for (volatile unsigned long n = 0;; n++) {}
+    if (pid > 0) pids.push_back(pid);
+  }
+  return pids;
+}
+
+// Waits until the load average shows the spinning (or a minute has passed).
+inline void wait_for_load(int processors) {
+  for (int s = 0; s < 60 && atof(load_average().c_str()) < processors; s++) sleep(1);
+}
+
+inline void stop_spinning(const std::vector<pid_t> &pids) {
+  for (pid_t pid : pids) kill(pid, SIGKILL);
+  for (pid_t pid : pids) waitpid(pid, 0, 0);
 }
 
 } // namespace runtool

@@ -96,7 +96,7 @@ void BytePairs::hand_over() {
   size_t wanted = (staged_.size() + TAKE - 1) / TAKE;
   staged_.clear();
   for (size_t i = 0; i < wanted && i < (size_t)idle_; i++) work_.notify_one();
-  while ((size_t)idle_ < wanted && (int)threads_.size() < width_ && start_thread()) wanted--;
+  if ((size_t)idle_ < wanted && (int)threads_.size() < width_) start_thread();  // one more at a time
 }
 
 bool BytePairs::add(const char *a, const char *b, long long size, void *tag) {
