@@ -29,6 +29,11 @@ const size_t BATCH = 32, TAKE = 8;
 // half as much more again.
 const int MOST = 4;
 
+// The first pairs of files of at most ALONE_BYTES, up to ALONE of them, are
+// left to the caller.
+const long ALONE = 128;
+const long long ALONE_BYTES = 64 * 1024;
+
 } // namespace
 
 BytePairs::BytePairs(int width)
@@ -100,6 +105,10 @@ void BytePairs::hand_over() {
 }
 
 bool BytePairs::add(const char *a, const char *b, long long size, void *tag) {
+  if (threads_.empty() && added_ < ALONE && size <= ALONE_BYTES) {
+    added_++;
+    return false;
+  }
   if (ready_ < 0 || (threads_.empty() && !start_thread())) return false;
   staged_.push_back(Job{a, b, size, tag});
   if (staged_.size() >= BATCH) hand_over();
@@ -120,6 +129,23 @@ bool BytePairs::take(Outcome *o) {
   if (taken_.empty()) return false;
   *o = taken_.back();
   taken_.pop_back();
+  running_--;
+  return true;
+}
+
+bool BytePairs::help(Outcome *o, long long most) {
+  Job job{0, 0, -1, 0};
+  if (!staged_.empty() && staged_.back().size <= most) {
+    job = staged_.back();
+    staged_.pop_back();
+  } else {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (todo_.empty() || todo_.front().size > most) return false;
+    job = todo_.front();
+    todo_.pop_front();
+  }
+  *o = Outcome{job.tag, SEEN_UNREADABLE, 0};
+  o->seen = compare_seen(job.a, job.b, job.size, &o->err, &stop_);
   running_--;
   return true;
 }
@@ -156,6 +182,7 @@ void BytePairs::abandon() {
   done_.clear();
   doneCount_ = 0;
   running_ = 0;
+  added_ = 0;
   stop_ = false;
   waiting_ = false;
 }

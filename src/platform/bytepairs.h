@@ -36,8 +36,12 @@ public:
   // Queues a and b, regular files of size bytes each as the walk saw them,
   // for a thread; they go to the threads with the next batch.  The paths
   // must stay until the outcome is taken or abandon returns; tag comes back
-  // with the outcome.  False when no thread can be had at all (the caller
-  // then compares them itself).
+  // with the outcome.  False when the caller had better compare them
+  // itself: no thread can be had at all, or the work is too young to need
+  // one (its first pairs of small files, which a few thousand pairs later
+  // are a trifle and in a small search all there is: a thread would cost
+  // more than it saves, most of all on a busy machine, where each wait for
+  // one waits for a processor too).
   bool add(const char *a, const char *b, long long size, void *tag);
 
   // Comparisons queued that take has not reported yet.
@@ -46,6 +50,11 @@ public:
   // Hands over an outcome that has come, without waiting; false when none
   // has.
   bool take(Outcome *o);
+
+  // Compares a queued pair of at most most bytes a file right here, as
+  // one of the threads would, and hands its outcome over: for a caller
+  // that would otherwise wait.  False when no such pair is queued.
+  bool help(Outcome *o, long long most);
 
   // Waits at most timeout_ms for an outcome and hands it over; the
   // comparisons queued go to the threads first.
@@ -68,6 +77,7 @@ private:
   };
   int width_;
   int running_ = 0;
+  long added_ = 0;  // pairs asked for since the threads were made
   int ready_;                  // an eventfd, written when an outcome comes while we wait
   std::vector<Job> staged_;    // queued, not yet with the threads
   std::vector<Outcome> taken_; // come, not yet handed over

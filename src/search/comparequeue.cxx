@@ -32,6 +32,10 @@ const long long GIVE_UP_MS = 5000;
 // The longest wait for a child before the owner may run events.
 const int SLICE_MS = 20;
 
+// The largest files whose comparison this thread takes on itself rather
+// than wait for the readers: small enough to be read well within a slice.
+const long long HELP_BYTES = 256 * 1024;
+
 // Why a pair with this ending could not be compared: diff's own lines, or
 // what there is to say without them, with the command as it was run.
 std::string trouble_of(const std::string &errors, int status, const std::string &second,
@@ -184,6 +188,12 @@ void CompareQueue::start_waiting() {
 // settles what ended.
 void CompareQueue::wait_one() {
   bool reading = readers_ && readers_->running() > 0;
+  platform::BytePairs::Outcome o;
+  if (reading && readers_->help(&o, HELP_BYTES)) {  // rather than wait for the threads
+    settle_read(*static_cast<Job *>(o.tag), o.seen, o.err);
+    take_reads();
+    return;
+  }
   if (pool_ && pool_->running() > 0) {
     int status, err;
     std::string errors;
@@ -194,9 +204,8 @@ void CompareQueue::wait_one() {
         settle(j, status, err, errors);
         break;
       }
-  } else if (reading) {
-    platform::BytePairs::Outcome o;
-    if (readers_->wait(&o, SLICE_MS)) settle_read(*static_cast<Job *>(o.tag), o.seen, o.err);
+  } else if (reading && readers_->wait(&o, SLICE_MS)) {
+    settle_read(*static_cast<Job *>(o.tag), o.seen, o.err);
   }
   take_reads();
 }
@@ -264,7 +273,7 @@ void CompareQueue::read(int k, int e, const std::string &second, const std::stri
   if (stopped()) return;
   Job &j = push(Job{k, e, second, first, -1, PENDING, std::string(), true});
   if (!readers_) readers_ = new platform::BytePairs(width_);
-  if (!readers_->add(j.second.c_str(), j.first.c_str(), size, &j)) {  // no thread: right here
+  if (!readers_->add(j.second.c_str(), j.first.c_str(), size, &j)) {  // right here
     int err;
     settle_read(j, platform::compare_seen(second.c_str(), first.c_str(), size, &err), err);
   }
