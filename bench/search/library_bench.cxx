@@ -123,13 +123,7 @@ bool make_one_name(const std::string &root) {
   return true;
 }
 
-std::string own_dir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = '\0';
-  return std::filesystem::path(buf).parent_path().string();
-}
+using runtool::own_dir;
 
 // The case: one name, index.js, with 3,000 copies on each side
 // among 20,000 other files, in trees shaped like npm's (2,000 packages, a
@@ -224,27 +218,11 @@ struct Stream {
 
 Stream stream_once(const std::vector<std::string> &args) {
   Stream s;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) < 0) return s;
   double t0 = platform::monotonic_seconds();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    std::vector<const char *> argv;
-    for (const std::string &a : args) argv.push_back(a.c_str());
-    argv.push_back(0);
-    execv(argv[0], const_cast<char *const *>(argv.data()));
-    _exit(127);
-  }
-  close(fds[1]);
-  static char buf[1 << 16];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
+  runtool::run_reading(args, [&](const char *text, size_t n) {
     if (s.first < 0) s.first = platform::monotonic_seconds() - t0;
-    s.lines += std::count(buf, buf + n, '\n');
-  }
-  close(fds[0]);
-  int status;
-  while (pid > 0 && waitpid(pid, &status, 0) < 0) {}
+    s.lines += std::count(text, text + n, '\n');
+  });
   return s;
 }
 
@@ -365,33 +343,15 @@ void by_content_case(const std::string &binary, const std::string &a, const std:
 using runtool::spin;
 using runtool::stop_spinning;
 using runtool::wait_for_load;
-
 } // namespace
 
 int main(int argc, char **argv) {
-  std::string work, binary = own_dir() + "/../trevalo", cases = "bnpwor";
-  bool keep = false, busy = false;
-  for (int i = 1; i < argc; i++) {
-    if (!strcmp(argv[i], "--work") && i + 1 < argc) work = argv[++i];
-    else if (!strcmp(argv[i], "--binary") && i + 1 < argc) binary = argv[++i];
-    else if (!strcmp(argv[i], "--cases") && i + 1 < argc) cases = argv[++i];
-    else if (!strcmp(argv[i], "--keep")) keep = true;
-    else if (!strcmp(argv[i], "--busy")) busy = true;
-    else {
-      fprintf(stderr, "usage: library_bench [--work DIR] [--binary PATH] [--keep] [--busy] "
-                      "[--cases bnpwor]\n");
-      return 2;
-    }
-  }
-  auto wanted = [&](char c) { return cases.find(c) != std::string::npos; };
-  if (work.empty()) {
-    const char *tmp = getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/trevalo-library.XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return 1;
-    work = buf.data();
-  }
+  runtool::Options options;
+  options.cases = "bnpwor";
+  if (!runtool::parse_options(argc, argv, "library_bench", &options)) return 2;
+  const std::string &work = options.work, &binary = options.binary;
+  bool busy = options.busy;
+  auto wanted = [&](char c) { return options.wanted(c); };
   std::string lib = work + "/library", uniq = work + "/unique", proj = work + "/project",
               one = work + "/onename", big = work + "/bigname";
   bool big_wanted = wanted('b') || wanted('r'), lib_wanted = wanted('n') || wanted('r');
@@ -450,6 +410,6 @@ int main(int argc, char **argv) {
   }
   stop_spinning(spinners);
   printf("\nload average at the end: %s", load_average().c_str());
-  if (!keep) std::filesystem::remove_all(work);
+  if (!options.keep) std::filesystem::remove_all(work);
   return 0;
 }

@@ -132,13 +132,7 @@ bool make_large(const std::string &root) {
   return true;
 }
 
-std::string own_dir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = '\0';
-  return std::filesystem::path(buf).parent_path().string();
-}
+using runtool::own_dir;
 
 // A figure, and the load average as it was taken.
 void row(const char *what, const Measure &m) {
@@ -187,29 +181,12 @@ void window_case(const std::string &binary, const std::string &a, const std::str
 } // namespace
 
 int main(int argc, char **argv) {
-  std::string work, binary = own_dir() + "/../trevalo", cases = "rlw";
-  bool keep = false, busy = false;
-  for (int i = 1; i < argc; i++) {
-    if (!strcmp(argv[i], "--work") && i + 1 < argc) work = argv[++i];
-    else if (!strcmp(argv[i], "--binary") && i + 1 < argc) binary = argv[++i];
-    else if (!strcmp(argv[i], "--cases") && i + 1 < argc) cases = argv[++i];
-    else if (!strcmp(argv[i], "--keep")) keep = true;
-    else if (!strcmp(argv[i], "--busy")) busy = true;
-    else {
-      fprintf(stderr, "usage: project_bench [--work DIR] [--binary PATH] [--keep] [--busy] "
-                      "[--cases rlw]\n");
-      return 2;
-    }
-  }
-  auto wanted = [&](char c) { return cases.find(c) != std::string::npos; };
-  if (work.empty()) {
-    const char *tmp = getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/trevalo-project.XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return 1;
-    work = buf.data();
-  }
+  runtool::Options options;
+  options.cases = "rlw";
+  if (!runtool::parse_options(argc, argv, "project_bench", &options)) return 2;
+  const std::string &work = options.work, &binary = options.binary;
+  bool busy = options.busy;
+  auto wanted = [&](char c) { return options.wanted(c); };
   std::string real = work + "/real", large = work + "/large";
   if ((wanted('r') || wanted('w')) && !std::filesystem::exists(real + "/a") && !make_real(real))
     return 1;
@@ -238,6 +215,6 @@ int main(int argc, char **argv) {
   }
   runtool::stop_spinning(spinners);
   printf("\nload average at the end: %s", load_average().c_str());
-  if (!keep) std::filesystem::remove_all(work);
+  if (!options.keep) std::filesystem::remove_all(work);
   return 0;
 }

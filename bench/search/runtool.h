@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,11 @@ inline Measure run(std::vector<const char *> argv) {
   return m;
 }
 
-// Runs args with standard output read back into *out (standard error
-// kept): its wall time, processor time and peak memory.
-inline Measure run_reading(const std::vector<std::string> &args, std::string *out) {
+// Runs args with its standard output handed to each as it comes (standard
+// error kept): its wall time, processor time and peak memory.
+inline Measure run_reading(const std::vector<std::string> &args,
+                           const std::function<void(const char *, size_t)> &each) {
   Measure m;
-  out->clear();
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) < 0) return m;
   double t0 = platform::monotonic_seconds();
@@ -68,8 +69,8 @@ inline Measure run_reading(const std::vector<std::string> &args, std::string *ou
     _exit(127);
   }
   close(fds[1]);
-  char buf[4096];
-  for (ssize_t n; pid > 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) out->append(buf, n);
+  static char buf[1 << 16];
+  for (ssize_t n; pid > 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) each(buf, n);
   close(fds[0]);
   rusage ru;
   int status;
@@ -80,6 +81,12 @@ inline Measure run_reading(const std::vector<std::string> &args, std::string *ou
     m.cpu = seconds_of(ru.ru_utime) + seconds_of(ru.ru_stime);
   }
   return m;
+}
+
+// The same, its standard output kept in *out.
+inline Measure run_reading(const std::vector<std::string> &args, std::string *out) {
+  out->clear();
+  return run_reading(args, [out](const char *text, size_t n) { out->append(text, n); });
 }
 
 // Runs argv with standard output on /dev/null (standard error kept).
@@ -116,6 +123,55 @@ inline std::string load_average() {
     fclose(f);
   }
   return buf;
+}
+
+// The directory of this program.
+inline std::string own_dir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = '\0';
+  std::string path = buf;
+  return path.substr(0, path.rfind('/'));
+}
+
+// A fresh directory under $TMPDIR whose name begins with prefix; "" when
+// none can be made.
+inline std::string fresh_dir(const std::string &prefix) {
+  const char *tmp = getenv("TMPDIR");
+  std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + ".XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  return mkdtemp(buf.data()) ? buf.data() : "";
+}
+
+// What the benchmarks that run the program take: --work DIR (a fresh
+// directory when not given), --binary PATH, --cases LETTERS, --keep and
+// --busy.
+struct Options {
+  std::string work, binary = own_dir() + "/../trevalo", cases;
+  bool keep = false, busy = false;
+  bool wanted(char c) const { return cases.find(c) != std::string::npos; }
+};
+
+// Parses argv into *o, whose cases hold every case; false (with the usage
+// line on standard error) for a word it does not know.
+inline bool parse_options(int argc, char **argv, const char *name, Options *o) {
+  std::string all = o->cases;
+  for (int i = 1; i < argc; i++) {
+    if (!strcmp(argv[i], "--work") && i + 1 < argc) o->work = argv[++i];
+    else if (!strcmp(argv[i], "--binary") && i + 1 < argc) o->binary = argv[++i];
+    else if (!strcmp(argv[i], "--cases") && i + 1 < argc) o->cases = argv[++i];
+    else if (!strcmp(argv[i], "--keep")) o->keep = true;
+    else if (!strcmp(argv[i], "--busy")) o->busy = true;
+    else {
+      fprintf(stderr, "usage: %s [--work DIR] [--binary PATH] [--keep] [--busy] [--cases %s]\n",
+              name, all.c_str());
+      return false;
+    }
+  }
+  if (o->work.empty()) o->work = fresh_dir(std::string("trevalo-") + name);
+  return !o->work.empty();
 }
 
 // Processes that keep every processor busy until they are ended.

@@ -282,14 +282,7 @@ int main(int argc, char **argv) {
     else if (!strcmp(argv[i], "--diff-option") && i + 1 < argc) diffOptions.push_back(argv[++i]);
     else return usage();
   }
-  if (work.empty()) {
-    const char *tmp = getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/trevalo-bench.XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return 1;
-    work = buf.data();
-  }
+  if (work.empty() && (work = runtool::fresh_dir("trevalo-bench")).empty()) return 1;
   int jobs = jobsOption > 0 ? jobsOption : platform::worker_count();
   printf("online processors: %d; quiet comparisons at once: %d; load average: %s",
          platform::online_processors(), jobs, load_average().c_str());

@@ -63,9 +63,8 @@ void BytePairs::work() {
     hold.unlock();
     outcomes.clear();
     for (const Job &job : mine) {
-      Outcome o{job.tag, SEEN_UNREADABLE, 0};
-      o.seen = compare_seen(job.a, job.b, job.size, &o.err, &stop_);
-      outcomes.push_back(o);
+      int err;
+      outcomes.push_back(Outcome{job.tag, compare_seen(job.a, job.b, job.size, &err, &stop_)});
     }
     hold.lock();
     if (stop_) return;
@@ -144,8 +143,8 @@ bool BytePairs::help(Outcome *o, long long most) {
     job = todo_.front();
     todo_.pop_front();
   }
-  *o = Outcome{job.tag, SEEN_UNREADABLE, 0};
-  o->seen = compare_seen(job.a, job.b, job.size, &o->err, &stop_);
+  int err;
+  *o = Outcome{job.tag, compare_seen(job.a, job.b, job.size, &err, &stop_)};
   running_--;
   return true;
 }

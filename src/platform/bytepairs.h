@@ -21,11 +21,10 @@ namespace platform {
 
 class BytePairs {
 public:
-  // An ended comparison: the caller's tag, what compare_seen said and errno.
+  // An ended comparison: the caller's tag and what compare_seen said.
   struct Outcome {
     void *tag;
     Seen seen;
-    int err;
   };
 
   // At most width threads (at least one, and no more than a few), made as

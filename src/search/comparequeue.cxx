@@ -116,8 +116,7 @@ void CompareQueue::give_up(Job &j) {
 // The outcome of a byte comparison: a file that is no longer what the walk
 // saw makes the pair not compared; one that cannot be read goes to diff,
 // which says why.
-void CompareQueue::settle_read(Job &j, int seen, int err) {
-  (void)err;  // diff tells it in its own words
+void CompareQueue::settle_read(Job &j, int seen) {
   j.reading = false;
   switch (seen) {
   case platform::SEEN_SAME: j.status = 0; break;
@@ -136,7 +135,7 @@ void CompareQueue::settle_read(Job &j, int seen, int err) {
 // Settles the byte comparisons that have ended, without waiting.
 void CompareQueue::take_reads() {
   platform::BytePairs::Outcome o;
-  while (readers_ && readers_->take(&o)) settle_read(*static_cast<Job *>(o.tag), o.seen, o.err);
+  while (readers_ && readers_->take(&o)) settle_read(*static_cast<Job *>(o.tag), o.seen);
 }
 
 // Compares right here, as the one-at-a-time walk does: the bytes of two
@@ -190,7 +189,7 @@ void CompareQueue::wait_one() {
   bool reading = readers_ && readers_->running() > 0;
   platform::BytePairs::Outcome o;
   if (reading && readers_->help(&o, HELP_BYTES)) {  // rather than wait for the threads
-    settle_read(*static_cast<Job *>(o.tag), o.seen, o.err);
+    settle_read(*static_cast<Job *>(o.tag), o.seen);
     take_reads();
     return;
   }
@@ -205,7 +204,7 @@ void CompareQueue::wait_one() {
         break;
       }
   } else if (reading && readers_->wait(&o, SLICE_MS)) {
-    settle_read(*static_cast<Job *>(o.tag), o.seen, o.err);
+    settle_read(*static_cast<Job *>(o.tag), o.seen);
   }
   take_reads();
 }
@@ -274,8 +273,8 @@ void CompareQueue::read(int k, int e, const std::string &second, const std::stri
   Job &j = push(Job{k, e, second, first, -1, PENDING, std::string(), true});
   if (!readers_) readers_ = new platform::BytePairs(width_);
   if (!readers_->add(j.second.c_str(), j.first.c_str(), size, &j)) {  // right here
-    int err;
-    settle_read(j, platform::compare_seen(second.c_str(), first.c_str(), size, &err), err);
+    int err;  // diff tells it in its own words
+    settle_read(j, platform::compare_seen(second.c_str(), first.c_str(), size, &err));
   }
   advance(false);
 }

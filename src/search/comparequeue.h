@@ -120,7 +120,7 @@ private:
   Job &push(Job &&j);
   void record_front();
   void settle(Job &j, int status, int err, const std::string &errors = std::string());
-  void settle_read(Job &j, int seen, int err);
+  void settle_read(Job &j, int seen);
   void take_reads();
   void run_here(Job &j, const char *const argv[]);
   void start(Job &j);
