@@ -203,7 +203,16 @@ int main(int argc, char **argv) {
   }
   if (wanted('l')) {
     printf("\na first tree of 100 files, a second of 100,000 holding them\n");
-    against_rq(binary, large + "/a", large + "/b", 2.0, false);
+    Measure ours = against_rq(binary, large + "/a", large + "/b", 2.0, false);
+    // What each program takes to start and end, on two empty trees.
+    std::string empty = work + "/empty";
+    std::filesystem::create_directories(empty);
+    Measure start = runtool::median_of({binary, "--print", "--project", empty, empty});
+    Measure rq = runtool::median_of({"diff", "-rq", "--", large + "/a", large + "/b"});
+    Measure rq_start = runtool::median_of({"diff", "-rq", "--", empty, empty});
+    printf("  on two empty trees: trevalo %.4f s, diff -rq %.4f s; beyond that, trevalo %.4f s, "
+           "diff -rq %.4f s\n",
+           start.wall, rq_start.wall, ours.wall - start.wall, rq.wall - rq_start.wall);
   }
   if (wanted('w')) {
     if (getenv("DISPLAY")) {
