@@ -78,7 +78,8 @@ std::vector<std::string> source_dirs() {
   std::vector<std::string> dirs;
   for (int p = 0; p < 40; p++)
     for (const char *d : inside)
-      dirs.push_back("projects/group" + std::to_string(p % 5) + "/pkg" + std::to_string(p) + "/" + d);
+      dirs.push_back("projects/group" + std::to_string(p % 5) + "/pkg" + std::to_string(p) + "/" +
+                     d);
   return dirs;
 }
 
@@ -124,10 +125,11 @@ bool make_large(const std::string &root) {
     std::string pkg = root + (p % 10 == 9 ? "/b/app/vendor/v" : "/b/node_modules/pkg") +
                       std::to_string(p) + "/";
     for (const char *part : parts) std::filesystem::create_directories(pkg + part);
-    for (int k = 0; k < 30 && extra < 99900; k++, extra++)
-      if (!treepair::write_file(pkg + parts[k % 3] + (k < 3 ? "index.js" : "m" + std::to_string(k) + ".js"),
-                                text(100 + (size_t)(rnd.next() * 1900), extra)))
-        return false;
+    for (int k = 0; k < 30 && extra < 99900; k++, extra++) {
+      std::string name = k < 3 ? "index.js" : "m" + std::to_string(k) + ".js";
+      std::string body = text(100 + (size_t)(rnd.next() * 1900), extra);
+      if (!treepair::write_file(pkg + parts[k % 3] + name, body)) return false;
+    }
   }
   return true;
 }

@@ -111,7 +111,9 @@ inline Measure median(Measure (*once)(void *), void *arg) {
   return m[2];
 }
 
-inline Measure run_args(void *arg) { return run_once(*static_cast<std::vector<std::string> *>(arg)); }
+inline Measure run_args(void *arg) {
+  return run_once(*static_cast<std::vector<std::string> *>(arg));
+}
 inline Measure median_of(std::vector<std::string> args) { return median(run_args, &args); }
 
 // The line of /proc/loadavg, "?" where there is none.

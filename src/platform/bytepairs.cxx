@@ -37,7 +37,8 @@ const long long ALONE_BYTES = 64 * 1024;
 } // namespace
 
 BytePairs::BytePairs(int width)
-    : width_(width < 1 ? 1 : width > MOST ? MOST : width), ready_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : width_(width < 1 ? 1 : width > MOST ? MOST : width),
+      ready_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 BytePairs::~BytePairs() {
   abandon();
@@ -100,7 +101,8 @@ void BytePairs::hand_over() {
   size_t wanted = (staged_.size() + TAKE - 1) / TAKE;
   staged_.clear();
   for (size_t i = 0; i < wanted && i < (size_t)idle_; i++) work_.notify_one();
-  if ((size_t)idle_ < wanted && (int)threads_.size() < width_) start_thread();  // one more at a time
+  // One more thread at a time: a small search needs few.
+  if ((size_t)idle_ < wanted && (int)threads_.size() < width_) start_thread();
 }
 
 bool BytePairs::add(const char *a, const char *b, long long size, void *tag) {

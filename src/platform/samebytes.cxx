@@ -100,7 +100,6 @@ Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop)
 }
 
 bool bytes_by_facts(const FileFacts &a, const FileFacts &b, Bytes *out) {
-  *out = BYTES_UNKNOWN;
   if (a.kind == KIND_OTHER || b.kind == KIND_OTHER) *out = BYTES_SPECIAL;
   else if (a.size < 0 || b.size < 0) *out = BYTES_UNKNOWN;  // no regular file seen
   else if (a.dev == b.dev && a.ino == b.ino) *out = BYTES_SAME;

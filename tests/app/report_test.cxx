@@ -232,7 +232,8 @@ TEST_F(TroubleTest, ArgumentVectorsAndDescriptors) {
   const std::string gone = "PROG/gone non confrontabile con LIBR/gone";
   const std::string why = "diff: {B}/gone: No such file or directory";
   const std::string lost = "trevalo: cannot write standard output: Bad file descriptor";
-  const std::string no_process = "diff: nessun processo disponibile per confrontare {B}/gone con {A}/gone";
+  const std::string no_process =
+      "diff: nessun processo disponibile per confrontare {B}/gone con {A}/gone";
   const char *flood = "head -c 3000000 /dev/zero | tr '\\0' x >&2\n";
   const std::string flooded = std::string(flood) + "exit 2\n", flooded_1 = std::string(flood) + "exit 1\n";
   const SetupCase cases[] = {
@@ -792,7 +793,8 @@ TEST(ReportSignals, NothingOfItsSessionOutlivesAKilledReport) {
                                  c.helpers ? std::vector<std::string>() : no_fork);
     ASSERT_GT(sid, 0);
     EXPECT_TRUE(wait_for([&] {
-      return c.diff ? access((marks / "started").c_str(), F_OK) == 0 : read_in_session(sid) > (1 << 28);
+      return c.diff ? access((marks / "started").c_str(), F_OK) == 0
+                    : read_in_session(sid) > (1 << 28);
     })) << "the comparisons never got to work";
     kill(sid, c.sig);
     int status;

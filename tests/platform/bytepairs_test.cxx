@@ -67,7 +67,7 @@ TEST(BytePairs, EveryPairComesBackOnceWithItsOutcome) {
       EXPECT_LT(here, 200);  // ...and the rest went to the threads
       platform::BytePairs::Outcome o;
       while (readers.running() > 0) {
-        bool got = helping ? readers.help(&o, 1 << 20) || readers.wait(&o, 20) : readers.wait(&o, 20);
+        bool got = (helping && readers.help(&o, 1 << 20)) || readers.wait(&o, 20);
         if (!got) continue;
         const Pair *p = static_cast<const Pair *>(o.tag);
         EXPECT_EQ(o.seen, p->want) << p->a;

@@ -104,7 +104,8 @@ TEST(SameBytes, FilesThatChangedSinceTheWalkAreToldApart) {
   if (geteuid() != 0) {  // root reads every file
     chmod((dir + "/longer").c_str(), 0);
     int err;
-    EXPECT_EQ(platform::compare_seen((dir + "/longer").c_str(), (dir + "/small").c_str(), 300, &err),
+    std::string locked = dir + "/longer", other = dir + "/small";
+    EXPECT_EQ(platform::compare_seen(locked.c_str(), other.c_str(), 300, &err),
               platform::SEEN_UNREADABLE);
     EXPECT_EQ(err, EACCES);
   }

@@ -499,7 +499,8 @@ TEST_F(WalkTest, AFileThatChangesAfterTheWalkSawItIsNotCompared) {
     trees::run(search);
     EXPECT_EQ(trees::dump_table(), "x ?x\ny =y\n");
     ASSERT_EQ(trees::current()->fiAryCount(), 2);
-    EXPECT_STREQ(trees::current()->record(0).trouble(0), (a / "x" + ": cambiato durante la ricerca").c_str());
+    EXPECT_STREQ(trees::current()->record(0).trouble(0),
+                 (a / "x" + ": cambiato durante la ricerca").c_str());
     EXPECT_EQ(searchlog::lines[0], "@B4289374720PROG-1/x non confrontabile con PROG-2/x");
     a.build({"x=same\n"});
   }
