@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Closing the main window while a search runs ends the program at once,
 # with status 0, and leaves no process of its session behind: with a diff
-# that never answers, and with large identical files that the helpers
-# (project mode) or the search's own threads (library mode) are reading.
+# that never answers, and with large identical files that the search's
+# own threads are reading (for their bytes in project mode, for their keys
+# in library mode).
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # A program that failed the test may leave its helpers and their children:
 # the whole group of its session goes.
