@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -26,12 +27,6 @@ TEST(DirList, EveryEntryWithTheKindItLeadsTo) {
   ASSERT_LT(sp.size(), sizeof addr.sun_path);
   strcpy(addr.sun_path, sp.c_str());
   ASSERT_EQ(bind(s, (sockaddr *)&addr, sizeof addr), 0);
-  std::vector<platform::DirEntry> entries;
-  platform::DirId id;
-  ASSERT_TRUE(platform::list_dir(t.path(), &entries, &id));
-  close(s);
-  std::map<std::string, platform::EntryKind> kinds;
-  for (const auto &e : entries) kinds[e.name] = e.kind;
   using platform::KIND_DIR;
   using platform::KIND_FILE;
   using platform::KIND_OTHER;
@@ -39,8 +34,27 @@ TEST(DirList, EveryEntryWithTheKindItLeadsTo) {
     {"f", KIND_FILE},         {"d", KIND_DIR},     {"p", KIND_OTHER},   {"lf", KIND_FILE},
     {"ld", KIND_DIR},         {"dangling", KIND_FILE}, {"loop", KIND_FILE}, {".hidden", KIND_FILE},
     {"s", KIND_OTHER}};
-  EXPECT_EQ(kinds, want);
-  EXPECT_EQ(entries.size(), want.size());  // no "." or ".."
+  // With the facts, the one stat of each entry says what stat says, links
+  // followed: a size for a regular file only, -1 where none was seen.
+  for (bool facts : {false, true}) {
+    std::vector<platform::DirEntry> entries;
+    platform::DirId id;
+    ASSERT_TRUE(platform::list_dir(t.path(), &entries, &id, facts));
+    std::map<std::string, platform::EntryKind> kinds;
+    for (const auto &e : entries) {
+      kinds[e.name] = e.kind;
+      struct stat st;
+      bool regular = facts && stat((t / e.name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      EXPECT_EQ(e.size, regular ? (long long)st.st_size : -1) << e.name;
+      if (regular) {
+        EXPECT_EQ(e.dev, (unsigned long long)st.st_dev) << e.name;
+        EXPECT_EQ(e.ino, (unsigned long long)st.st_ino) << e.name;
+      }
+    }
+    EXPECT_EQ(kinds, want) << facts;
+    EXPECT_EQ(entries.size(), want.size());  // no "." or ".."
+  }
+  close(s);
 }
 
 TEST(DirList, ALinkAndItsTargetAreTheSameDirectory) {
