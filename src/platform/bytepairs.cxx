@@ -36,9 +36,14 @@ const long long ALONE_BYTES = 64 * 1024;
 
 } // namespace
 
-BytePairs::BytePairs(int width)
-    : width_(width < 1 ? 1 : width > MOST ? MOST : width),
+BytePairs::BytePairs(int width, const WhiteSpace *blanks)
+    : width_(width < 1 ? 1 : width > MOST ? MOST : width), blanks_(blanks),
       ready_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+Seen BytePairs::compare(const Job &job) {
+  int err;
+  return compare_seen_blank_free(job.a, job.size, job.b, job.size_b, blanks_, &err, &stop_);
+}
 
 BytePairs::~BytePairs() {
   abandon();
@@ -63,10 +68,7 @@ void BytePairs::work() {
     }
     hold.unlock();
     outcomes.clear();
-    for (const Job &job : mine) {
-      int err;
-      outcomes.push_back(Outcome{job.tag, compare_seen(job.a, job.b, job.size, &err, &stop_)});
-    }
+    for (const Job &job : mine) outcomes.push_back(Outcome{job.tag, compare(job)});
     hold.lock();
     if (stop_) return;
     done_.insert(done_.end(), outcomes.begin(), outcomes.end());
@@ -105,13 +107,14 @@ void BytePairs::hand_over() {
   if ((size_t)idle_ < wanted && (int)threads_.size() < width_) start_thread();
 }
 
-bool BytePairs::add(const char *a, const char *b, long long size, void *tag) {
-  if (threads_.empty() && added_ < ALONE && size <= ALONE_BYTES) {
+bool BytePairs::add(const char *a, const char *b, long long size, void *tag, long long size_b) {
+  Job job{a, b, size, size_b < 0 ? size : size_b, tag};
+  if (threads_.empty() && added_ < ALONE && job.most() <= ALONE_BYTES) {
     added_++;
     return false;
   }
   if (ready_ < 0 || (threads_.empty() && !start_thread())) return false;
-  staged_.push_back(Job{a, b, size, tag});
+  staged_.push_back(job);
   if (staged_.size() >= BATCH) hand_over();
   running_++;
   return true;
@@ -135,18 +138,17 @@ bool BytePairs::take(Outcome *o) {
 }
 
 bool BytePairs::help(Outcome *o, long long most) {
-  Job job{0, 0, -1, 0};
-  if (!staged_.empty() && staged_.back().size <= most) {
+  Job job{0, 0, -1, -1, 0};
+  if (!staged_.empty() && staged_.back().most() <= most) {
     job = staged_.back();
     staged_.pop_back();
   } else {
     std::lock_guard<std::mutex> hold(lock_);
-    if (todo_.empty() || todo_.front().size > most) return false;
+    if (todo_.empty() || todo_.front().most() > most) return false;
     job = todo_.front();
     todo_.pop_front();
   }
-  int err;
-  *o = Outcome{job.tag, compare_seen(job.a, job.b, job.size, &err, &stop_)};
+  *o = Outcome{job.tag, compare(job)};
   running_--;
   return true;
 }

@@ -28,12 +28,13 @@ public:
   };
 
   // At most width threads (at least one, and no more than a few), made as
-  // the work asks for them.
-  explicit BytePairs(int width);
+  // the work asks for them.  With blanks, the white space that diff
+  // ignores, pairs are compared as compare_seen_blank_free has it.
+  explicit BytePairs(int width, const WhiteSpace *blanks = 0);
   ~BytePairs();
 
-  // Queues a and b, regular files of size bytes each as the walk saw them,
-  // for a thread; they go to the threads with the next batch.  The paths
+  // Queues a and b, regular files of size bytes each as the walk saw them
+  // (size and size_b bytes with blanks), for a thread; they go to the threads with the next batch.  The paths
   // must stay until the outcome is taken or abandon returns; tag comes back
   // with the outcome.  False when the caller had better compare them
   // itself: no thread can be had at all, or the work is too young to need
@@ -41,7 +42,7 @@ public:
   // are a trifle and in a small search all there is: a thread would cost
   // more than it saves, most of all on a busy machine, where each wait for
   // one waits for a processor too).
-  bool add(const char *a, const char *b, long long size, void *tag);
+  bool add(const char *a, const char *b, long long size, void *tag, long long size_b = -1);
 
   // Comparisons queued that take has not reported yet.
   int running() const { return running_; }
@@ -71,10 +72,12 @@ public:
 private:
   struct Job {
     const char *a, *b;
-    long long size;
+    long long size, size_b;  // the larger is what reading the pair costs
     void *tag;
+    long long most() const { return size > size_b ? size : size_b; }
   };
   int width_;
+  const WhiteSpace *blanks_;
   int running_ = 0;
   long added_ = 0;  // pairs asked for since the threads were made
   int ready_;                  // an eventfd, written when an outcome comes while we wait
@@ -91,6 +94,7 @@ private:
   std::vector<std::thread> threads_;
 
   void work();
+  Seen compare(const Job &job);
   void hand_over();
   bool start_thread();
 

@@ -20,6 +20,7 @@
 
 #include "platform/process.h"
 #include "platform/samebytes.h"
+#include "platform/whitespace.h"
 
 namespace platform {
 
@@ -57,8 +58,9 @@ bool send_all(int fd, const void *data, size_t len) {
   }
 }
 
-// Request tags: run argv as it is, or compare the two files first.
-const char TAG_RUN = 'r', TAG_SAME = 's';
+// Request tags: run argv as it is, or compare the two files first, by
+// their bytes or beyond diff's white space too.
+const char TAG_RUN = 'r', TAG_SAME = 's', TAG_BLANK_FREE = 'w';
 
 // The outcome of one request split into its strings, and what its child
 // wrote to standard error; the last string of a well-formed request ends
@@ -69,10 +71,12 @@ Result answer(const std::vector<char> &msg, std::vector<const char *> *parts,
   errors->clear();
   if (msg.back() != '\0') return Result{QuietPool::NOT_STARTED, EINVAL};
   for (size_t i = 0; i < msg.size(); i += strlen(&msg[i]) + 1) parts->push_back(&msg[i]);
-  size_t first = (*parts)[0][0] == TAG_SAME ? 3 : 1;
+  char tag = (*parts)[0][0];
+  size_t first = tag == TAG_SAME || tag == TAG_BLANK_FREE ? 3 : 1;
   if (parts->size() <= first) return Result{QuietPool::NOT_STARTED, EINVAL};
   if (first == 3) {  // two readable regular files are decided by their bytes
-    Bytes bytes = compare_bytes((*parts)[1], (*parts)[2]);
+    const char *a = (*parts)[1], *b = (*parts)[2];
+    Bytes bytes = compare_bytes_blank_free(a, b, tag == TAG_SAME ? 0 : &diff_white_space());
     if (bytes != BYTES_UNKNOWN) return Result{bytes == BYTES_SAME ? 0 : 1, 0};  // specials too
   }
   parts->push_back(0);
@@ -115,7 +119,9 @@ int worker_count() { return std::min(online_processors(), 16); }
 
 QuietPool::QuietPool(int width)
     : slots_(width < 1 ? 1 : width, Slot{-1, -1, 0, {0}}), width_((int)slots_.size()),
-      running_(0), helpers_(0), next_id_(0) {}
+      running_(0), helpers_(0), next_id_(0) {
+  diff_white_space();  // made here, not in a helper: they are forks of a process with threads
+}
 
 QuietPool::~QuietPool() { stop(); }
 
@@ -185,11 +191,12 @@ int QuietPool::pick_slot() {
   return room;
 }
 
-long QuietPool::start(const char *const argv[], const char *same_a, const char *same_b) {
+long QuietPool::start(const char *const argv[], const char *same_a, const char *same_b,
+                      bool blank_free) {
   int i = pick_slot();
   if (i < 0) return -1;
   Slot &s = slots_[i];
-  std::string msg(1, same_a && same_b ? TAG_SAME : TAG_RUN);
+  std::string msg(1, !same_a || !same_b ? TAG_RUN : blank_free ? TAG_BLANK_FREE : TAG_SAME);
   msg += '\0';
   if (same_a && same_b) {
     msg.append(same_a, strlen(same_a) + 1);

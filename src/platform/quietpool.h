@@ -51,11 +51,14 @@ public:
   // compares those two files (compare_bytes) and, when they are two
   // readable regular files, reports 0 (the same bytes) or 1 without
   // starting argv; so too when one is a FIFO, a device or a socket (0 only
-  // for one special file on both sides).  Returns the number of the
-  // request, or -1 with errno set: EBUSY when there is no room, otherwise
-  // why no helper could be made.  A helper that cannot be made leaves the
-  // pool as wide as the helpers it has.
-  long start(const char *const argv[], const char *same_a = 0, const char *same_b = 0);
+  // for one special file on both sides).  With blank_free as well, the
+  // helper compares them as compare_bytes_blank_free does with diff's
+  // white space, and starts argv only when that leaves the pair open.
+  // Returns the number of the request, or -1 with errno set: EBUSY when
+  // there is no room, otherwise why no helper could be made.  A helper
+  // that cannot be made leaves the pool as wide as the helpers it has.
+  long start(const char *const argv[], const char *same_a = 0, const char *same_b = 0,
+             bool blank_free = false);
 
   // Waits until a request has ended, for at most timeout_ms (< 0: without
   // a limit).  Returns its number and sets *status as wait_exit would (-1

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Byte comparison of two regular files: sizes first, then the contents in
-// large blocks, stopping at the first block that differs.
+// large blocks, stopping at the first block that differs; where white
+// space may be ignored, the white-space-free keys of files that differ.
 #include "platform/samebytes.h"
 
 #include <errno.h>
@@ -8,6 +9,8 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/hashreader.h"
 
 namespace platform {
 
@@ -73,19 +76,31 @@ int open_plain(const char *path) {
   return open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
-Bytes compare_open(int fa, int fb, const std::atomic<bool> *stop) {
+// The white-space-free key of fd, a regular file of size bytes, read
+// whole from its start.
+HashRead key_of(int fd, long long size, const WhiteSpace &blanks, Hash128 *key,
+                const std::atomic<bool> *stop) {
+  if (lseek(fd, 0, SEEK_SET) != 0) return HASH_FAILED;
+  return hash_fd(fd, size, 0, stop, &blanks, key);
+}
+
+Bytes compare_open(int fa, int fb, const WhiteSpace *blanks, const std::atomic<bool> *stop) {
   struct stat sa, sb;
   if (fstat(fa, &sa) != 0 || fstat(fb, &sb) != 0) return BYTES_UNKNOWN;
   Bytes kinds;
   if (kinds_decide(sa, sb, &kinds)) return kinds;  // either may have been replaced since
-  if (sa.st_size != sb.st_size) return BYTES_DIFFER;
   if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return BYTES_SAME;
-  return same_contents(fa, fb, stop);
+  Bytes bytes = sa.st_size != sb.st_size ? BYTES_DIFFER : same_contents(fa, fb, stop);
+  if (bytes != BYTES_DIFFER || !blanks) return bytes;
+  Hash128 ka, kb;
+  if (key_of(fa, sa.st_size, *blanks, &ka, stop) != HASH_READ ||
+      key_of(fb, sb.st_size, *blanks, &kb, stop) != HASH_READ)
+    return BYTES_UNKNOWN;
+  return ka == kb ? BYTES_UNKNOWN : BYTES_DIFFER;
 }
 
-} // namespace
-
-Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop) {
+Bytes compare_files(const char *a, const char *b, const WhiteSpace *blanks,
+                    const std::atomic<bool> *stop) {
   struct stat sa, sb;
   if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return BYTES_UNKNOWN;
   Bytes kinds;
@@ -93,10 +108,21 @@ Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop)
   int fa = open_plain(a);
   if (fa < 0) return BYTES_UNKNOWN;
   int fb = open_plain(b);
-  Bytes bytes = fb < 0 ? BYTES_UNKNOWN : compare_open(fa, fb, stop);
+  Bytes bytes = fb < 0 ? BYTES_UNKNOWN : compare_open(fa, fb, blanks, stop);
   if (fb >= 0) close(fb);
   close(fa);
   return bytes;
+}
+
+} // namespace
+
+Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop) {
+  return compare_files(a, b, 0, stop);
+}
+
+Bytes compare_bytes_blank_free(const char *a, const char *b, const WhiteSpace *blanks,
+                               const std::atomic<bool> *stop) {
+  return compare_files(a, b, blanks, stop);
 }
 
 bool bytes_by_facts(const FileFacts &a, const FileFacts &b, Bytes *out) {
@@ -128,10 +154,28 @@ Seen seen_contents(int fa, int fb, long long size, const std::atomic<bool> *stop
   }
 }
 
+// Two files seen with sizes sa and sb whose bytes differ, by their
+// white-space-free keys.
+Seen seen_keys(int fa, long long sa, int fb, long long sb, const WhiteSpace &blanks,
+               const std::atomic<bool> *stop) {
+  Hash128 ka, kb;
+  HashRead ra = key_of(fa, sa, blanks, &ka, stop);
+  if (ra != HASH_READ) return ra == HASH_CHANGED ? SEEN_CHANGED_A : SEEN_UNREADABLE;
+  HashRead rb = key_of(fb, sb, blanks, &kb, stop);
+  if (rb != HASH_READ) return rb == HASH_CHANGED ? SEEN_CHANGED_B : SEEN_UNREADABLE;
+  return ka == kb ? SEEN_ALIKE : SEEN_DIFFER;
+}
+
 } // namespace
 
 Seen compare_seen(const char *a, const char *b, long long size, int *err,
                   const std::atomic<bool> *stop) {
+  return compare_seen_blank_free(a, size, b, size, 0, err, stop);
+}
+
+Seen compare_seen_blank_free(const char *a, long long size_a, const char *b, long long size_b,
+                             const WhiteSpace *blanks, int *err,
+                             const std::atomic<bool> *stop) {
   *err = 0;
   int fa = open_plain(a);
   if (fa < 0) {
@@ -144,7 +188,8 @@ Seen compare_seen(const char *a, const char *b, long long size, int *err,
     close(fa);
     return *err == ENOENT ? SEEN_CHANGED_B : SEEN_UNREADABLE;
   }
-  Seen seen = seen_contents(fa, fb, size, stop);
+  Seen seen = size_a == size_b ? seen_contents(fa, fb, size_a, stop) : SEEN_DIFFER;
+  if (seen == SEEN_DIFFER && blanks) seen = seen_keys(fa, size_a, fb, size_b, *blanks, stop);
   close(fb);
   close(fa);
   return seen;

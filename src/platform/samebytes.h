@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Whether two files hold the same bytes, found out without starting a
 // program: the answer that any diff would give for pairs of regular files,
-// and for pairs with a special file, which is never read.
+// and for pairs with a special file, which is never read; and, where diff
+// ignores white space, whether they differ beyond it.
 #ifndef TREVALO_PLATFORM_SAMEBYTES_H
 #define TREVALO_PLATFORM_SAMEBYTES_H
 
@@ -10,6 +11,8 @@
 #include "platform/dirlist.h"
 
 namespace platform {
+
+struct WhiteSpace;
 
 // What the bytes of two paths say about them.
 enum Bytes {
@@ -25,6 +28,15 @@ enum Bytes {
 // per thread: threads may call it side by side.  Once *stop is set (when
 // stop is given) it reads no further block and says BYTES_UNKNOWN.
 Bytes compare_bytes(const char *a, const char *b, const std::atomic<bool> *stop = 0);
+
+// As compare_bytes for a diff that ignores white space (blanks, the bytes
+// it may ignore): equal bytes are the same under any option, and two
+// regular files whose bytes differ are BYTES_DIFFER only when they still
+// differ with every byte of blanks taken out (their white-space-free
+// keys, read whole); BYTES_UNKNOWN when those keys are equal, or a file
+// cannot be read whole: diff decides.  With blanks null, compare_bytes.
+Bytes compare_bytes_blank_free(const char *a, const char *b, const WhiteSpace *blanks,
+                               const std::atomic<bool> *stop = 0);
 
 // What the walk's facts alone say of two files: true with *out set when
 // they decide (BYTES_SAME for one regular file seen twice, BYTES_DIFFER for
@@ -42,7 +54,8 @@ enum Seen {
   SEEN_DIFFER,
   SEEN_CHANGED_A,  // a is not the file of that size the walk saw any more
   SEEN_CHANGED_B,  // b likewise (a is as seen)
-  SEEN_UNREADABLE  // one could not be opened or read, or the stop came
+  SEEN_UNREADABLE, // one could not be opened or read, or the stop came
+  SEEN_ALIKE       // the bytes differ, not the white-space-free keys: for diff
 };
 
 // Opens a and b without blocking and compares their bytes, reading each
@@ -52,6 +65,15 @@ enum Seen {
 // Buffers per thread, as compare_bytes.
 Seen compare_seen(const char *a, const char *b, long long size, int *err,
                   const std::atomic<bool> *stop = 0);
+
+// As compare_seen for a diff that ignores white space (blanks), a seen
+// with size_a bytes and b with size_b: the bytes when the sizes agree,
+// then, when they differ, each file read whole (and checked against its
+// size) for its white-space-free key: SEEN_DIFFER when the keys differ,
+// SEEN_ALIKE when they are equal.  With blanks null, compare_seen.
+Seen compare_seen_blank_free(const char *a, long long size_a, const char *b, long long size_b,
+                             const WhiteSpace *blanks, int *err,
+                             const std::atomic<bool> *stop = 0);
 
 // True when compare_bytes says BYTES_SAME.
 bool same_bytes(const char *a, const char *b);
