@@ -53,7 +53,8 @@ std::string trouble_of(const std::string &errors, int status, const std::string 
 
 CompareQueue::CompareQueue(Owner &owner, int width, const std::vector<std::string> &options,
                            bool bytes)
-  : owner_(owner), width_(width < 1 ? 1 : width), options_(options), bytes_(bytes) {}
+  : owner_(owner), width_(width < 1 ? 1 : width), options_(options), bytes_(bytes),
+    blanks_(ignored_white_space(options)) {}
 
 void CompareQueue::record_front() {
   bool recorded = false;
@@ -115,7 +116,7 @@ void CompareQueue::give_up(Job &j) {
 
 // The outcome of a byte comparison: a file that is no longer what the walk
 // saw makes the pair not compared; one that cannot be read goes to diff,
-// which says why.
+// which says why, and so does a pair that differs only in white space.
 void CompareQueue::settle_read(Job &j, int seen) {
   j.reading = false;
   switch (seen) {
@@ -268,13 +269,15 @@ void CompareQueue::add(int k, int e, const std::string &second, const std::strin
 }
 
 void CompareQueue::read(int k, int e, const std::string &second, const std::string &first,
-                        long long size) {
+                        long long size, long long first_size) {
   if (stopped()) return;
+  if (first_size < 0) first_size = size;
   Job &j = push(Job{k, e, second, first, -1, PENDING, std::string(), true});
-  if (!readers_) readers_ = new platform::BytePairs(width_);
-  if (!readers_->add(j.second.c_str(), j.first.c_str(), size, &j)) {  // right here
+  if (!readers_) readers_ = new platform::BytePairs(width_, blanks_);
+  if (!readers_->add(j.second.c_str(), j.first.c_str(), size, &j, first_size)) {  // right here
     int err;  // diff tells it in its own words
-    settle_read(j, platform::compare_seen(second.c_str(), first.c_str(), size, &err));
+    settle_read(j, platform::compare_seen_blank_free(second.c_str(), size, first.c_str(),
+                                                     first_size, blanks_, &err));
   }
   advance(false);
 }

@@ -14,6 +14,7 @@
 namespace platform {
 class BytePairs;
 class QuietPool;
+struct WhiteSpace;
 }
 
 class CompareQueue {
@@ -55,11 +56,14 @@ public:
   void add(int k, int e, const std::string &second, const std::string &first, bool other);
 
   // Compares the bytes of second and first, which the walk saw as regular
-  // files of size bytes each, on this process's threads; no child runs
-  // unless one of them can no longer be read (then diff decides, as add
-  // would have it).  One that is no longer the file the walk saw is not
-  // compared.  May wait while too many are outstanding.
-  void read(int k, int e, const std::string &second, const std::string &first, long long size);
+  // files of size bytes each (of size and first_size bytes with diff's
+  // options), on this process's threads; no child runs unless one of them
+  // can no longer be read (then diff decides, as add would have it) or,
+  // with diff's options, their bytes differ but not their white-space-free
+  // keys.  One that is no longer the file the walk saw is not compared.
+  // May wait while too many are outstanding.
+  void read(int k, int e, const std::string &second, const std::string &first, long long size,
+            long long first_size = -1);
 
   // An outcome already known for the pair k, e, in its place among the
   // comparisons asked for: identical, not, or (trouble not empty) not
@@ -108,6 +112,7 @@ private:
   int width_;
   std::vector<std::string> options_;
   bool bytes_;
+  const platform::WhiteSpace *blanks_;  // what options_ ignore, null for none
   std::deque<Job> jobs_;  // never moved while they wait: the readers hold their paths
   std::multiset<int> records_;  // the records of jobs_
   int waiting_ = 0;  // jobs still WAITING for a child

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The content keys of a search: a look at each file, the hashing of the
-// files whose size occurs in a pair, and the confirmation of equal keys by
-// bytes, each step side by side over the processors.
+// files whose size occurs in a pair, the confirmation of equal keys by
+// bytes, and where diff ignores white space the split of equal
+// white-space-free keys by diff, each step side by side over the
+// processors.
 #include "search/contentkeys.h"
 
 #include <errno.h>
@@ -14,6 +16,8 @@
 
 #include "platform/samebytes.h"
 #include "platform/sidebyside.h"
+#include "search/classsplit.h"
+#include "search/diffcommand.h"
 
 bool contentkeysCollide = false;
 void (*contentkeysBeforeReading)() = 0;
@@ -29,6 +33,9 @@ const int POLL_MS = 20;
 std::string changed_reason(const std::string &path) {
   return path + ": cambiato durante la ricerca";
 }
+
+ContentKeys::ContentKeys(const std::vector<std::string> &options)
+  : options_(options), blanks_(ignored_white_space(options)) {}
 
 int ContentKeys::add(const std::string &path, int side) {
   files_.emplace_back();
@@ -86,13 +93,19 @@ void ContentKeys::want_alike(const std::vector<int> &firsts, const std::vector<i
     }
 }
 
+void ContentKeys::want_all(const std::vector<int> &firsts, const std::vector<int> &seconds) {
+  for (const std::vector<int> *list : {&firsts, &seconds})
+    for (int f : *list)
+      if (comparable(files_[f])) files_[f].wanted = files_[f].named = true;
+}
+
 void ContentKeys::read_one(File &f) {
-  switch (platform::hash_file(f.path.c_str(), f.size, &f.hash, &stop_)) {
+  switch (platform::hash_file(f.path.c_str(), f.size, &f.hash, &stop_, blanks_, &f.blank_free)) {
   case platform::HASH_READ: f.state = READ; break;
   case platform::HASH_CHANGED: f.state = READ_CHANGED; break;
   case platform::HASH_FAILED: f.state = READ_FAILED; break;
   }
-  if (contentkeysCollide) f.hash = platform::Hash128{0, 0};
+  if (contentkeysCollide) f.hash = f.blank_free = platform::Hash128{0, 0};
 }
 
 bool ContentKeys::key(int width, const std::function<bool()> &poll) {
@@ -104,7 +117,7 @@ bool ContentKeys::key(int width, const std::function<bool()> &poll) {
       wanted.size(), width, [&](size_t i) { read_one(files_[wanted[i]]); },
       [&] { return going(poll); }, POLL_MS);
   read_ += (long)wanted.size();
-  return read && !stop_ && confirm(width, poll);
+  return read && !stop_ && confirm(width, poll) && (!blanks_ || split(width, poll));
 }
 
 namespace {
@@ -190,15 +203,65 @@ void ContentKeys::settle_unconfirmed(const std::vector<int> &members) {
   }
 }
 
-ContentKeys::Outcome ContentKeys::decide(int a, int b) const {
-  const File &fa = files_[a], &fb = files_[b];
-  if (fa.kind == K_OTHER || fb.kind == K_OTHER) return OTHER;
-  if (!comparable(fa) || !comparable(fb)) return ASK_DIFF;
+// The classes of equal white-space-free keys among the files whose bytes
+// others hold (same_as themselves), those of a pair of one name only, in
+// the order the files were added; each class that holds files of both
+// sides is split by diff.  A file whose bytes are UNSURE takes no part:
+// its pairs with equal keys go to diff one by one.
+bool ContentKeys::split(int width, const std::function<bool()> &poll) {
+  std::vector<int> order;
+  for (size_t i = 0; i < files_.size(); i++)
+    if (files_[i].state == READ && files_[i].named && files_[i].same_as >= 0)
+      order.push_back((int)i);
+  auto key_of = [this](int i) {
+    const File &f = files_[i];
+    return std::make_tuple(f.blank_free.low, f.blank_free.high, f.same_as, i);
+  };
+  std::sort(order.begin(), order.end(), [&](int x, int y) { return key_of(x) < key_of(y); });
+  std::vector<std::vector<int> > classes;
+  for (size_t begin = 0, end; begin < order.size(); begin = end) {
+    const platform::Hash128 &key = files_[order[begin]].blank_free;
+    bool sides[2] = {false, false};
+    std::vector<int> firsts;
+    for (end = begin; end < order.size() && files_[order[end]].blank_free == key; end++) {
+      const File &f = files_[order[end]];
+      sides[f.side] = true;
+      if (firsts.empty() || firsts.back() != f.same_as) firsts.push_back(f.same_as);
+    }
+    if (!sides[0] || !sides[1] || firsts.size() < 2) continue;  // no pair for diff within
+    std::sort(firsts.begin(), firsts.end());
+    classes.push_back(firsts);
+  }
+  std::vector<int> first_of(files_.size(), -1);
+  auto path = [this](int f) -> const std::string & { return files_[f].path; };
+  if (!split_classes(classes, path, options_, width, poll, &first_of)) return false;
+  for (const std::vector<int> &c : classes)
+    for (int f : c) files_[f].alike_as = first_of[f];
+  return true;
+}
+
+// Two files read whole by their bytes: the same, other, or not known.
+ContentKeys::Outcome ContentKeys::by_bytes(const File &fa, const File &fb) const {
   if (fa.size != fb.size) return DIFFER;
-  if (fa.state == READ_CHANGED || fb.state == READ_CHANGED) return CHANGED;
-  if (fa.state != READ || fb.state != READ) return ASK_DIFF;
   if (fa.same_as != UNSURE && fb.same_as != UNSURE) return fa.same_as == fb.same_as ? SAME : DIFFER;
   // Equal keys whose bytes could not be confirmed prove nothing; other
   // keys are other bytes.
   return fa.hash == fb.hash ? ASK_DIFF : DIFFER;
+}
+
+// Where diff ignores white space, bytes that differ are other files only
+// when the white-space-free keys differ too, or diff split them apart.
+ContentKeys::Outcome ContentKeys::decide(int a, int b) const {
+  const File &fa = files_[a], &fb = files_[b];
+  if (fa.kind == K_OTHER || fb.kind == K_OTHER) return OTHER;
+  if (!comparable(fa) || !comparable(fb)) return ASK_DIFF;
+  if (!blanks_ && fa.size != fb.size) return DIFFER;  // not read
+  if (fa.state == READ_CHANGED || fb.state == READ_CHANGED) return CHANGED;
+  if (fa.state != READ || fb.state != READ) return ASK_DIFF;
+  Outcome bytes = by_bytes(fa, fb);
+  if (bytes != DIFFER || !blanks_) return bytes;
+  if (!(fa.blank_free == fb.blank_free)) return DIFFER;
+  int ca = alike_of(fa), cb = alike_of(fb);
+  if (ca < 0 || cb < 0) return ASK_DIFF;
+  return ca == cb ? SAME : DIFFER;
 }

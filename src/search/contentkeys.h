@@ -2,7 +2,9 @@
 // Content keys: each file of a search looked at once, read at most once
 // and known by its size and a 128-bit hash; files with equal keys are
 // confirmed equal by their bytes, so that no hash collision makes two
-// different files the same.
+// different files the same.  Where diff ignores white space, the same read
+// makes each file's white-space-free key too, and diff splits the files
+// whose white-space-free keys are equal but not their bytes.
 #ifndef TREVALO_CONTENTKEYS_H
 #define TREVALO_CONTENTKEYS_H
 
@@ -14,7 +16,8 @@
 #include "platform/hashreader.h"
 
 // Test hooks: every hash made is this one, so that files of one size
-// collide; and a call once the files are looked at, before any is read.
+// collide, and so is every white-space-free key; and a call once the files
+// are looked at, before any is read.
 extern bool contentkeysCollide;
 extern void (*contentkeysBeforeReading)();
 
@@ -22,8 +25,16 @@ extern void (*contentkeysBeforeReading)();
 // vanished between the walk and its reading.
 std::string changed_reason(const std::string &path);
 
+namespace platform {
+struct WhiteSpace;
+}
+
 class ContentKeys {
 public:
+  // options: diff's, which decide the pairs whose bytes differ but not
+  // their white-space-free keys.
+  explicit ContentKeys(const std::vector<std::string> &options = {});
+
   // How a pair of files is decided.
   enum Outcome {
     SAME,      // two regular files with the same bytes
@@ -46,9 +57,20 @@ public:
   void want_alike(const std::vector<int> &firsts, const std::vector<int> &seconds,
                   bool nonempty = false);
 
+  // The same where diff's options ignore white space: files of other
+  // sizes may be alike too, so every regular file of firsts and seconds
+  // needs its key, and its white-space-free key.
+  void want_all(const std::vector<int> &firsts, const std::vector<int> &seconds);
+
+  // Whether diff's options ignore white space: want_all, not want_alike.
+  bool ignores_white_space() const { return blanks_ != 0; }
+
   // Reads and hashes every file wanted, side by side on width threads,
   // then confirms each class of equal keys that holds files of both sides
-  // by the bytes of each member against the class's first.  poll is
+  // by the bytes of each member against the class's first; where diff
+  // ignores white space, then splits each class of equal white-space-free
+  // keys that holds files of both sides wanted by want_all by diff
+  // (split_classes), once per file whose bytes its class holds.  poll is
   // called on this thread meanwhile; false from it stops the work, also
   // the reading of a file under way, and makes the result false.
   bool key(int width, const std::function<bool()> &poll);
@@ -87,8 +109,17 @@ private:
     // The file whose bytes it holds: itself unless confirmed, UNSURE when
     // its bytes could not be compared with those of its equal keys.
     int same_as = -1;
+    // Where diff ignores white space: the key without it; whether a pair of
+    // one name needs it (want_all); and, for a file whose bytes others
+    // hold (same_as itself), the first of the files diff found alike to
+    // it, -1 when not known.
+    platform::Hash128 blank_free{0, 0};
+    bool named = false;
+    int alike_as = -1;
   };
   enum { UNSURE = -2 };
+  std::vector<std::string> options_;
+  const platform::WhiteSpace *blanks_;
   std::vector<File> files_;
   long read_ = 0;
   std::atomic<bool> stop_{false};  // the reading threads give up
@@ -99,6 +130,9 @@ private:
   void read_one(File &f);
   bool confirm(int width, const std::function<bool()> &poll);
   void settle_unconfirmed(const std::vector<int> &members);
+  bool split(int width, const std::function<bool()> &poll);
+  Outcome by_bytes(const File &a, const File &b) const;
+  int alike_of(const File &f) const { return f.same_as >= 0 ? files_[f.same_as].alike_as : -1; }
   bool comparable(const File &f) const { return f.kind == K_REGULAR; }
 };
 

@@ -2,6 +2,8 @@
 // The quiet and the unified diff command, composed in one place each.
 #include "search/diffcommand.h"
 
+#include "platform/whitespace.h"
+
 namespace {
 
 std::vector<std::string> diff_words(const char *mode, const std::string &a, const std::string &b,
@@ -25,6 +27,10 @@ std::vector<std::string> unified_diff_words(const std::string &a, const std::str
 }
 
 bool bytes_decide(const std::vector<std::string> &options) { return options.empty(); }
+
+const platform::WhiteSpace *ignored_white_space(const std::vector<std::string> &options) {
+  return bytes_decide(options) ? 0 : &platform::diff_white_space();
+}
 
 std::vector<const char *> argv_of(const std::vector<std::string> &words) {
   std::vector<const char *> v;

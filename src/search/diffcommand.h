@@ -17,9 +17,18 @@ std::vector<std::string> quiet_diff_words(const std::string &a, const std::strin
 std::vector<std::string> unified_diff_words(const std::string &a, const std::string &b,
                                             const std::vector<std::string> &options);
 
-// Whether two files of the same bytes count as identical without a diff:
-// only while no option is given, for with one diff decides every pair.
+namespace platform {
+struct WhiteSpace;
+}
+
+// Whether the bytes of two files decide their pair alone: only while no
+// option is given.
 bool bytes_decide(const std::vector<std::string> &options);
+
+// The white space diff may ignore under options, for the keys that spare
+// it the pairs it would only confirm: null when no option is given, for
+// then the bytes decide.
+const platform::WhiteSpace *ignored_white_space(const std::vector<std::string> &options);
 
 // Pointers into words for a child's argument vector, ending in a null.
 std::vector<const char *> argv_of(const std::vector<std::string> &words);

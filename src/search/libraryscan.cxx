@@ -44,10 +44,11 @@ bool LibraryScan::key(const FileIndex &index, const std::function<std::string(in
     }
   }
   if (!keys_.look(width, events)) return false;
-  for (size_t g = 0; byNames_ && g < groupEntries_.size(); g++) {
+  for (size_t g = 0; g < groupEntries_.size(); g++) {
     seconds.clear();
     for (int e : groupEntries_[g]) seconds.push_back(entryFile_[e]);
-    keys_.want_alike(firsts[g], seconds);
+    if (keys_.ignores_white_space()) keys_.want_all(firsts[g], seconds);
+    else keys_.want_alike(firsts[g], seconds);
   }
   if (byContent_) {
     seconds.clear();

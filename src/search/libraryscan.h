@@ -18,9 +18,10 @@ class FileIndex;
 
 class LibraryScan {
 public:
-  // by_names: the pairs of one name are decided by their keys (no diff
-  // option asks for diff); by_content: records pair by content too.
-  LibraryScan(bool by_names, bool by_content) : byNames_(by_names), byContent_(by_content) {}
+  // options: diff's, for the pairs that differ only in what they ignore;
+  // by_content: records pair by content too.
+  LibraryScan(const std::vector<std::string> &options, bool by_content)
+    : byContent_(by_content), keys_(options) {}
 
   // The second-tree entry e, at path, matches the records of group g (-1:
   // none); other: it is neither a file nor a directory, as the walk found
@@ -51,7 +52,7 @@ public:
   void renamed_copies(int k, int g, std::vector<int> *out) const;
 
 private:
-  bool byNames_, byContent_;
+  bool byContent_;
   std::vector<std::vector<int> > groupEntries_;  // per group, the entries met
   std::vector<int> entryFile_;                   // per entry, its number in keys_
   std::vector<int> entryGroup_;                  // per entry, its group or -1

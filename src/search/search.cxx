@@ -31,7 +31,8 @@ Search::Search(const SearchRequest &request)
   : request_(request), projmode(request.mode == SearchRequest::PROJECT), nocase(request.nocase),
     onlydiff(request.onlydiff), bytesDecide(bytes_decide(request.diff_options)),
     byContent(request.by_content && !projmode && !onlydiff),
-    queue_(*this, width(), request.diff_options, bytesDecide), library_(bytesDecide, byContent) {
+    queue_(*this, width(), request.diff_options, bytesDecide),
+    library_(request.diff_options, byContent) {
   FileLine.push_back(-1);  // lines count from 1
   FoundLine.push_back(-1);
 }
@@ -195,18 +196,20 @@ bool Search::compare_file(const platform::DirEntry &e, Dir &dir) {
 
 // A pair of project mode from what the walks saw of its files: the facts
 // decide what they can, the bytes of two regular files of one size are
-// read, and diff decides the rest, every pair when diff's options are
-// given.  diff would block reading a FIFO or a device: a pair with one is
-// never read, and identical only as one special file on both sides.
+// read, and diff decides the rest.  With diff's options sizes decide
+// nothing: the two files are read, and diff decides only when their bytes
+// differ but not their white-space-free keys.  diff would block reading a
+// FIFO or a device: a pair with one is never read, and identical only as
+// one special file on both sides.
 void Search::decide_pair(int k, int e, const platform::FileFacts &seen, const std::string &second) {
   const platform::FileFacts &first = firstFacts_[k];
   platform::Bytes b;
   bool decided = platform::bytes_by_facts(seen, first, &b);
   if (decided && b == platform::BYTES_SPECIAL) queue_.add(k, e, second, first_path(k), true);
-  else if (!bytesDecide || (decided && b == platform::BYTES_UNKNOWN))
-    queue_.add(k, e, second, first_path(k), false);
-  else if (decided) queue_.decided(k, e, b == platform::BYTES_SAME);
-  else queue_.read(k, e, second, first_path(k), first.size);
+  else if (decided && b == platform::BYTES_UNKNOWN) queue_.add(k, e, second, first_path(k), false);
+  else if (decided && (bytesDecide || b == platform::BYTES_SAME))
+    queue_.decided(k, e, b == platform::BYTES_SAME);
+  else queue_.read(k, e, second, first_path(k), seen.size, first.size);
 }
 
 // ---- Library mode's pairs ----
@@ -215,8 +218,7 @@ void Search::decide_pair(int k, int e, const platform::FileFacts &seen, const st
 // the list follows record by record.
 bool Search::decide_library() {
   auto path = [this](int k) { return first_path(k); };
-  if ((bytesDecide || byContent) && !library_.key(index_, path, width(), [this] { return pace(); }))
-    return false;
+  if (!library_.key(index_, path, width(), [this] { return pace(); })) return false;
   std::vector<int> renamed;
   for (int k = 0; k < fiAryCount() && going(); k++) {
     if (!hand_on_record(k, &renamed)) return false;
@@ -245,17 +247,13 @@ bool Search::hand_on_record(int k, std::vector<int> *renamed) {
 }
 
 void Search::hand_on(int k, int e) {
-  ContentKeys::Outcome o = bytesDecide ? library_.decide(k, e) : ContentKeys::ASK_DIFF;
-  if (o == ContentKeys::SAME || o == ContentKeys::DIFFER) {
+  ContentKeys::Outcome o = library_.decide(k, e);
+  if (o == ContentKeys::SAME || o == ContentKeys::DIFFER)
     queue_.decided(k, e, o == ContentKeys::SAME);
-  } else if (o == ContentKeys::CHANGED) {
+  else if (o == ContentKeys::CHANGED)
     queue_.decided(k, e, false, library_.changed_why(k, e));
-  } else {  // diff decides, as for any pair that is not two regular files
-    std::string first = first_path(k);
-    bool special = o == ContentKeys::OTHER || (!bytesDecide && (library_.other(e) ||
-                                               platform::path_kind(first) == platform::KIND_OTHER));
-    queue_.add(k, e, found_.entries.path(e), first, special);
-  }
+  else  // diff decides, as for any pair that is not two regular files
+    queue_.add(k, e, found_.entries.path(e), first_path(k), o == ContentKeys::OTHER);
 }
 
 // With only differences listed an identical copy is counted and not kept:

@@ -56,6 +56,7 @@ private:
   };
   std::vector<Entry> &top_;
   const std::vector<std::string> &options_;  // diff's
+  const platform::WhiteSpace *blanks_;       // what they ignore, null for none
   platform::QuietPool *pool_ = 0;
   std::map<long, Pending> pending_;
   std::vector<DirId> open_[2];
@@ -73,16 +74,21 @@ private:
 
 Comparer::Comparer(std::vector<Entry> &top, int width, const DirId ids[2],
                    const std::vector<std::string> &options)
-  : top_(top), options_(options) {
+  : top_(top), options_(options), blanks_(ignored_white_space(options)) {
   if (width <= 0) width = platform::worker_count();
   if (width > 1) pool_ = new platform::QuietPool(width);
   for (int s = 0; s < 2; s++) open_[s].push_back(ids[s]);
 }
 
-// One pair, waited for right here: the bytes, then diff.  A diff that
+// One pair, waited for right here: the bytes (beyond the white space
+// that diff ignores), then diff for what they leave open.  A diff that
 // cannot be started leaves the pair not known to be alike.
 void Comparer::run_here(size_t t, const std::string &l, const std::string &r) {
-  if (bytes_decide(options_) && platform::same_bytes(l.c_str(), r.c_str())) return;
+  platform::Bytes b = platform::compare_bytes_blank_free(l.c_str(), r.c_str(), blanks_);
+  if (b != platform::BYTES_UNKNOWN) {
+    if (b != platform::BYTES_SAME) top_[t].differs = true;
+    return;
+  }
   std::vector<std::string> words = quiet_diff_words(l, r, options_);
   pid_t pid = platform::spawn_quiet(argv_of(words).data());
   if (pid < 0 || platform::wait_exit(pid) != 0) top_[t].differs = true;
@@ -111,8 +117,7 @@ void Comparer::pair(size_t t, const std::string &l, const std::string &r) {
   if (top_[t].differs) return;  // known meanwhile
   std::vector<std::string> words = quiet_diff_words(l, r, options_);
   std::vector<const char *> argv = argv_of(words);
-  long id = bytes_decide(options_) ? pool_->start(argv.data(), l.c_str(), r.c_str())
-                           : pool_->start(argv.data());
+  long id = pool_->start(argv.data(), l.c_str(), r.c_str(), blanks_ != 0);
   if (id >= 0) {
     pending_[id] = Pending{t, l, r};
     return;

@@ -33,10 +33,11 @@ struct Failure {
 // The entries of the directories left and right, in the byte order of
 // their names, "." and ".." left out.  A null side is an empty directory.
 // Files are compared as the search compares them: equal bytes are alike,
-// diff -q decides the rest; width comparisons run at once (0: one per
-// processor, at most 16; 1: one after another, here).  With diff's options
-// (--ignore-all-space and the like) diff -q takes them and decides every
-// pair, also two of the same bytes.  Below a subdirectory, a link back to a
+// other bytes are not, and diff -q decides the rest; width comparisons run
+// at once (0: one per processor, at most 16; 1: one after another, here).
+// With diff's options (--ignore-all-space and the like) files whose bytes
+// differ are not alike when they still differ with all white space taken
+// out, and diff -q with the options decides those that do not.  Below a subdirectory, a link back to a
 // directory it lies in is not followed.  False, with *why set, when a side
 // cannot be listed.
 bool compare(const char *left, const char *right, std::vector<Entry> *out, Failure *why,

@@ -225,7 +225,8 @@ TEST_F(ContentKeysTest, RenamedCopiesAreTheirBytesWhateverDiffsOptions) {
   trees::run(search);
   EXPECT_EQ(table_lines(), (std::vector<std::string>{"x ! x", "x = v", "y = z"}));
   auto c = fake.call_set();
-  EXPECT_EQ(c.count({"-q", "--ignore-all-space", "--", b / "x", a / "x"}), 1u);
+  // Record x holds the bytes of v, met first: v stands for them against x.
+  EXPECT_EQ(c.count({"-q", "--ignore-all-space", "--", b / "v", b / "x"}), 1u);
   EXPECT_EQ(c.size(), 2u);  // and the probe of the option
 }
 
@@ -259,26 +260,26 @@ TEST_F(ContentKeysTest, FifosAndDevicesAreNeverOpened) {
   EXPECT_TRUE(fake.calls().empty());
 }
 
-// An option that changes what diff compares: diff decides every pair in
-// both modes, regular files too; a FIFO on either side still never goes to it.
-TEST_F(ContentKeysTest, WithADiffOptionDiffDecidesEveryPair) {
-  a.build({"x=1\n", "d/x=1\n", "y=22\n", "p|", "q|", "u->/dev/null"});
-  b.build({"x=2\n", "y=22\n", "p|", "q=1\n", "u->/dev/null"});
+// An option that changes what diff compares: in both modes the bytes and
+// the white-space-free keys decide what they can, and diff only the pair
+// that differs in what the option ignores (in library mode once for the
+// class of its key); a FIFO on either side still never goes to it.
+TEST_F(ContentKeysTest, WithADiffOptionDiffDecidesOnlyWhatTheKeysLeaveOpen) {
+  a.build({"x=1\n", "d/x=1\n", "y=22\n", "c=1\r\n", "p|", "q|", "u->/dev/null"});
+  b.build({"x=2\n", "y=22\n", "c=1\n", "p|", "q=1\n", "u->/dev/null"});
   const std::string option = "--strip-trailing-cr";
   search.options = {option};
   for (bool proj : {false, true}) {
     search.proj = proj;
     trees::run(search);
-    std::multiset<std::string> want{"x ! x", "y = y", "p ! p", "q ! q", "u = u"};
+    std::multiset<std::string> want{"x ! x", "y = y", "c = c", "p ! p", "q ! q", "u = u"};
     if (!proj) want.insert("d/x ! x");
     EXPECT_EQ(table_pairs(), want) << proj;
   }
   auto c = fake.call_set();
-  EXPECT_EQ(c.count({"-q", option, "--", b / "x", a / "x"}), 2u);
-  EXPECT_EQ(c.count({"-q", option, "--", b / "x", a / "d/x"}), 1u);
-  EXPECT_EQ(c.count({"-q", option, "--", b / "y", a / "y"}), 2u);
+  EXPECT_EQ(c.count({"-q", option, "--", b / "c", a / "c"}), 2u);
   EXPECT_EQ(c.count({"-q", option, "--", "/dev/null", "/dev/null"}), 2u);  // the probes
-  EXPECT_EQ(c.size(), 7u);
+  EXPECT_EQ(c.size(), 4u);
 }
 
 // Links to nothing and directories taken as files are no regular files:

@@ -76,9 +76,9 @@ TEST_F(DiffOptionsTest, EveryPairIsDecidedByDiffWithTheOptions) {
         EXPECT_EQ(head, want);
         compared.insert(call.back().substr(a.path().size() + 1));
       }
-      // With options every pair goes to diff, even the one of the same bytes.
+      // With options diff sees only pairs the keys leave open, never one of the same bytes.
       if (!sets[k].empty()) {
-        EXPECT_EQ(compared.size(), blankpairs::pairs().size());
+        EXPECT_LT(compared.size(), blankpairs::pairs().size());
       }
     }
   }
