@@ -15,6 +15,8 @@
 
 namespace platform {
 
+bool blankKeysCollide = false;
+
 namespace {
 
 enum { BLOCK = 128 * 1024 };
@@ -78,7 +80,7 @@ HashRead hash_fd(int fd, long long size, Hash128 *hash, const std::atomic<bool> 
   if (got < 0) return HASH_FAILED;
   if (got != size || fstat(fd, &st) != 0 || st.st_size != size) return HASH_CHANGED;
   if (streams.whole) *hash = digest(streams.whole);
-  if (streams.free) *blank_free = digest(streams.free);
+  if (streams.free) *blank_free = blankKeysCollide ? Hash128{0, 0} : digest(streams.free);
   return HASH_READ;
 }
 

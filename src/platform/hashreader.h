@@ -16,6 +16,10 @@ struct Hash128 {
   bool operator==(const Hash128 &o) const { return low == o.low && high == o.high; }
 };
 
+// Test hook: every white-space-free key made is the same, so that every
+// pair whose bytes differ is left to diff.
+extern bool blankKeysCollide;
+
 enum HashRead {
   HASH_READ,     // read whole, *hash holds its hash
   HASH_CHANGED,  // not a regular file of the expected size any more, or it

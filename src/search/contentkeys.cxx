@@ -18,6 +18,7 @@
 #include "platform/sidebyside.h"
 #include "search/classsplit.h"
 #include "search/diffcommand.h"
+#include "search/diffoptions.h"
 
 bool contentkeysCollide = false;
 void (*contentkeysBeforeReading)() = 0;
@@ -35,7 +36,8 @@ std::string changed_reason(const std::string &path) {
 }
 
 ContentKeys::ContentKeys(const std::vector<std::string> &options)
-  : options_(options), blanks_(ignored_white_space(options)) {}
+  : options_(options), blanks_(ignored_white_space(options)),
+    splits_(blanks_ && diff_alike_is_equivalence(options)) {}
 
 int ContentKeys::add(const std::string &path, int side) {
   files_.emplace_back();
@@ -105,7 +107,7 @@ void ContentKeys::read_one(File &f) {
   case platform::HASH_CHANGED: f.state = READ_CHANGED; break;
   case platform::HASH_FAILED: f.state = READ_FAILED; break;
   }
-  if (contentkeysCollide) f.hash = f.blank_free = platform::Hash128{0, 0};
+  if (contentkeysCollide) f.hash = platform::Hash128{0, 0};
 }
 
 bool ContentKeys::key(int width, const std::function<bool()> &poll) {
@@ -117,7 +119,7 @@ bool ContentKeys::key(int width, const std::function<bool()> &poll) {
       wanted.size(), width, [&](size_t i) { read_one(files_[wanted[i]]); },
       [&] { return going(poll); }, POLL_MS);
   read_ += (long)wanted.size();
-  return read && !stop_ && confirm(width, poll) && (!blanks_ || split(width, poll));
+  return read && !stop_ && confirm(width, poll) && (!splits_ || split(width, poll));
 }
 
 namespace {

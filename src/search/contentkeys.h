@@ -16,8 +16,8 @@
 #include "platform/hashreader.h"
 
 // Test hooks: every hash made is this one, so that files of one size
-// collide, and so is every white-space-free key; and a call once the files
-// are looked at, before any is read.
+// collide (platform::blankKeysCollide does the same for the white-space-free
+// keys); and a call once the files are looked at, before any is read.
 extern bool contentkeysCollide;
 extern void (*contentkeysBeforeReading)();
 
@@ -70,7 +70,9 @@ public:
   // by the bytes of each member against the class's first; where diff
   // ignores white space, then splits each class of equal white-space-free
   // keys that holds files of both sides wanted by want_all by diff
-  // (split_classes), once per file whose bytes its class holds.  poll is
+  // (split_classes), once per file whose bytes its class holds, unless
+  // diff's options make no equivalence of it (diff_alike_is_equivalence):
+  // then each such pair is diff's one by one.  poll is
   // called on this thread meanwhile; false from it stops the work, also
   // the reading of a file under way, and makes the result false.
   bool key(int width, const std::function<bool()> &poll);
@@ -120,6 +122,7 @@ private:
   enum { UNSURE = -2 };
   std::vector<std::string> options_;
   const platform::WhiteSpace *blanks_;
+  bool splits_;  // classes of equal white-space-free keys are split by diff
   std::vector<File> files_;
   long read_ = 0;
   std::atomic<bool> stop_{false};  // the reading threads give up

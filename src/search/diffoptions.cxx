@@ -37,6 +37,10 @@ std::vector<std::string> toggle_diff_option(const std::vector<std::string> &opti
   return out;
 }
 
+bool diff_alike_is_equivalence(const std::vector<std::string> &options) {
+  return !has_diff_option(options, "--ignore-blank-lines");
+}
+
 std::string unsupported_diff_option(const std::vector<std::string> &options,
                                     const std::function<bool()> &events) {
   std::string program;

@@ -22,6 +22,12 @@ bool has_diff_option(const std::vector<std::string> &options, const char *option
 std::vector<std::string> toggle_diff_option(const std::vector<std::string> &options,
                                             const char *option);
 
+// Whether diff -q with options is alike both ways round and passes it on:
+// a file alike to a second and a third makes those two alike.  Not with
+// --ignore-blank-lines, whose blank lines left unmatched depend on the
+// order of the operands ("\nx\n" against "x\n\n" is alike one way only).
+bool diff_alike_is_equivalence(const std::vector<std::string> &options);
+
 // The first of options that the diff found on PATH rejects, or "" when it
 // takes them all.  Each option is tried on two empty inputs, at every call
 // (a search makes one); a diff that cannot be started rejects nothing here
