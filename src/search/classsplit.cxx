@@ -17,6 +17,7 @@ const int SLICE_MS = 20;
 // of the class found so far that it is compared with (r).
 struct Split {
   const std::vector<int> *members;
+  std::vector<int> *first_of;  // per member
   size_t m = 1, r = 0;
   std::vector<int> firsts;
 };
@@ -24,16 +25,16 @@ struct Split {
 class Splitter {
 public:
   Splitter(const std::function<const std::string &(int)> &path,
-           const std::vector<std::string> &options, int width, std::vector<int> *first_of)
-    : path_(path), options_(options), pool_(width), first_of_(*first_of) {}
+           const std::vector<std::string> &options, int width)
+    : path_(path), options_(options), pool_(width) {}
 
-  bool run(const std::vector<std::vector<int> > &classes, const std::function<bool()> &poll);
+  bool run(const std::vector<std::vector<int> > &classes, const std::function<bool()> &poll,
+           std::vector<std::vector<int> > *first_of);
 
 private:
   const std::function<const std::string &(int)> &path_;
   const std::vector<std::string> &options_;
   platform::QuietPool pool_;
-  std::vector<int> &first_of_;
   std::vector<Split> splits_;
   std::vector<size_t> ready_;         // splits whose next diff may start
   std::map<long, size_t> running_;    // request -> split
@@ -59,17 +60,18 @@ void Splitter::start(size_t s) {
 void Splitter::settle(size_t s, int status) {
   Split &sp = splits_[s];
   int member = (*sp.members)[sp.m];
+  int &first = (*sp.first_of)[sp.m];
   if (status == 0) {
-    first_of_[member] = sp.firsts[sp.r];
+    first = sp.firsts[sp.r];
   } else if (status == 1 && sp.r + 1 < sp.firsts.size()) {
     sp.r++;
     ready_.push_back(s);
     return;
   } else if (status == 1) {  // alike to none: a class of its own
     sp.firsts.push_back(member);
-    first_of_[member] = member;
+    first = member;
   } else {
-    first_of_[member] = -1;
+    first = -1;
   }
   sp.m++;
   sp.r = 0;
@@ -77,11 +79,13 @@ void Splitter::settle(size_t s, int status) {
 }
 
 bool Splitter::run(const std::vector<std::vector<int> > &classes,
-                   const std::function<bool()> &poll) {
-  for (const std::vector<int> &c : classes) {
-    if (c.empty()) continue;
-    first_of_[c[0]] = c[0];
-    splits_.push_back(Split{&c, 1, 0, {c[0]}});
+                   const std::function<bool()> &poll, std::vector<std::vector<int> > *first_of) {
+  first_of->assign(classes.size(), std::vector<int>());
+  for (size_t c = 0; c < classes.size(); c++) {
+    if (classes[c].empty()) continue;
+    (*first_of)[c].assign(classes[c].size(), -1);
+    (*first_of)[c][0] = classes[c][0];
+    splits_.push_back(Split{&classes[c], &(*first_of)[c], 1, 0, {classes[c][0]}});
     ready_.push_back(splits_.size() - 1);
   }
   while (!ready_.empty() || !running_.empty()) {
@@ -111,7 +115,7 @@ bool Splitter::run(const std::vector<std::vector<int> > &classes,
 bool split_classes(const std::vector<std::vector<int> > &classes,
                    const std::function<const std::string &(int)> &path,
                    const std::vector<std::string> &options, int width,
-                   const std::function<bool()> &poll, std::vector<int> *first_of) {
-  Splitter splitter(path, options, width < 1 ? 1 : width, first_of);
-  return splitter.run(classes, poll);
+                   const std::function<bool()> &poll, std::vector<std::vector<int> > *first_of) {
+  Splitter splitter(path, options, width < 1 ? 1 : width);
+  return splitter.run(classes, poll, first_of);
 }

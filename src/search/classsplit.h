@@ -12,15 +12,15 @@
 // Splits each of classes (file numbers, each class in its order; path
 // names a file) by `diff -q OPTIONS first member` against the first member
 // of each class found so far in it, stopping at the first that agrees; a
-// member that agrees with none starts a class of its own.  Sets (*first_of)[f]
-// for every member f to the first of its class, or to -1 when diff could
-// not say (trouble, no process): that member's pairs are for diff one by
-// one.  Up to width diffs run at once, one per class; poll is called on
-// this thread meanwhile, and false from it ends them all and makes the
-// result false.
+// member that agrees with none starts a class of its own.
+// (*first_of)[c][m] becomes the first of the class of member m of class c,
+// or -1 when diff could not say (trouble, no process): that member's pairs
+// are for diff one by one.  Up to width diffs run at once, one per class;
+// poll is called on this thread meanwhile, and false from it ends them all
+// and makes the result false.
 bool split_classes(const std::vector<std::vector<int> > &classes,
                    const std::function<const std::string &(int)> &path,
                    const std::vector<std::string> &options, int width,
-                   const std::function<bool()> &poll, std::vector<int> *first_of);
+                   const std::function<bool()> &poll, std::vector<std::vector<int> > *first_of);
 
 #endif

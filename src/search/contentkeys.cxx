@@ -95,10 +95,14 @@ void ContentKeys::want_alike(const std::vector<int> &firsts, const std::vector<i
     }
 }
 
-void ContentKeys::want_all(const std::vector<int> &firsts, const std::vector<int> &seconds) {
+void ContentKeys::want_all(const std::vector<int> &firsts, const std::vector<int> &seconds,
+                           int group) {
   for (const std::vector<int> *list : {&firsts, &seconds})
     for (int f : *list)
-      if (comparable(files_[f])) files_[f].wanted = files_[f].named = true;
+      if (comparable(files_[f])) {
+        files_[f].wanted = true;
+        files_[f].group = group;
+      }
 }
 
 void ContentKeys::read_one(File &f) {
@@ -205,27 +209,29 @@ void ContentKeys::settle_unconfirmed(const std::vector<int> &members) {
   }
 }
 
-// The classes of equal white-space-free keys among the files whose bytes
-// others hold (same_as themselves), those of a pair of one name only, in
-// the order the files were added; each class that holds files of both
-// sides is split by diff.  A file whose bytes are UNSURE takes no part:
-// its pairs with equal keys go to diff one by one.
+// The classes of equal white-space-free keys within each group, in the
+// order the files were added; each class that holds files of both sides
+// is split by diff, by the first file of each of its bytes.  A file whose
+// bytes are UNSURE takes no part: its pairs with equal keys go to diff one
+// by one.
 bool ContentKeys::split(int width, const std::function<bool()> &poll) {
   std::vector<int> order;
   for (size_t i = 0; i < files_.size(); i++)
-    if (files_[i].state == READ && files_[i].named && files_[i].same_as >= 0)
+    if (files_[i].state == READ && files_[i].group >= 0 && files_[i].same_as >= 0)
       order.push_back((int)i);
   auto key_of = [this](int i) {
     const File &f = files_[i];
-    return std::make_tuple(f.blank_free.low, f.blank_free.high, f.same_as, i);
+    return std::make_tuple(f.group, f.blank_free.low, f.blank_free.high, f.same_as, i);
   };
   std::sort(order.begin(), order.end(), [&](int x, int y) { return key_of(x) < key_of(y); });
-  std::vector<std::vector<int> > classes;
+  std::vector<std::vector<int> > classes, members;  // by bytes; every file of each
   for (size_t begin = 0, end; begin < order.size(); begin = end) {
-    const platform::Hash128 &key = files_[order[begin]].blank_free;
+    const File &head = files_[order[begin]];
     bool sides[2] = {false, false};
     std::vector<int> firsts;
-    for (end = begin; end < order.size() && files_[order[end]].blank_free == key; end++) {
+    for (end = begin; end < order.size() && files_[order[end]].group == head.group &&
+                      files_[order[end]].blank_free == head.blank_free;
+         end++) {
       const File &f = files_[order[end]];
       sides[f.side] = true;
       if (firsts.empty() || firsts.back() != f.same_as) firsts.push_back(f.same_as);
@@ -233,12 +239,17 @@ bool ContentKeys::split(int width, const std::function<bool()> &poll) {
     if (!sides[0] || !sides[1] || firsts.size() < 2) continue;  // no pair for diff within
     std::sort(firsts.begin(), firsts.end());
     classes.push_back(firsts);
+    members.emplace_back(order.begin() + begin, order.begin() + end);
   }
-  std::vector<int> first_of(files_.size(), -1);
+  std::vector<std::vector<int> > first_of;
   auto path = [this](int f) -> const std::string & { return files_[f].path; };
   if (!split_classes(classes, path, options_, width, poll, &first_of)) return false;
-  for (const std::vector<int> &c : classes)
-    for (int f : c) files_[f].alike_as = first_of[f];
+  for (size_t c = 0; c < classes.size(); c++)
+    for (int f : members[c]) {
+      size_t m = std::lower_bound(classes[c].begin(), classes[c].end(), files_[f].same_as) -
+                 classes[c].begin();
+      files_[f].alike_as = first_of[c][m];
+    }
   return true;
 }
 
@@ -263,7 +274,6 @@ ContentKeys::Outcome ContentKeys::decide(int a, int b) const {
   Outcome bytes = by_bytes(fa, fb);
   if (bytes != DIFFER || !blanks_) return bytes;
   if (!(fa.blank_free == fb.blank_free)) return DIFFER;
-  int ca = alike_of(fa), cb = alike_of(fb);
-  if (ca < 0 || cb < 0) return ASK_DIFF;
-  return ca == cb ? SAME : DIFFER;
+  if (fa.alike_as < 0 || fb.alike_as < 0) return ASK_DIFF;
+  return fa.alike_as == fb.alike_as ? SAME : DIFFER;
 }

@@ -57,10 +57,11 @@ public:
   void want_alike(const std::vector<int> &firsts, const std::vector<int> &seconds,
                   bool nonempty = false);
 
-  // The same where diff's options ignore white space: files of other
-  // sizes may be alike too, so every regular file of firsts and seconds
-  // needs its key, and its white-space-free key.
-  void want_all(const std::vector<int> &firsts, const std::vector<int> &seconds);
+  // The same where diff's options ignore white space, for the files of
+  // one name, group: files of other sizes may be alike too, so every
+  // regular file of firsts and seconds needs its key, and its
+  // white-space-free key.  A file is of one group only.
+  void want_all(const std::vector<int> &firsts, const std::vector<int> &seconds, int group);
 
   // Whether diff's options ignore white space: want_all, not want_alike.
   bool ignores_white_space() const { return blanks_ != 0; }
@@ -69,8 +70,8 @@ public:
   // then confirms each class of equal keys that holds files of both sides
   // by the bytes of each member against the class's first; where diff
   // ignores white space, then splits each class of equal white-space-free
-  // keys that holds files of both sides wanted by want_all by diff
-  // (split_classes), once per file whose bytes its class holds, unless
+  // keys of one group that holds files of both sides by diff
+  // (split_classes), once per distinct bytes of the class, unless
   // diff's options make no equivalence of it (diff_alike_is_equivalence):
   // then each such pair is diff's one by one.  poll is
   // called on this thread meanwhile; false from it stops the work, also
@@ -111,12 +112,12 @@ private:
     // The file whose bytes it holds: itself unless confirmed, UNSURE when
     // its bytes could not be compared with those of its equal keys.
     int same_as = -1;
-    // Where diff ignores white space: the key without it; whether a pair of
-    // one name needs it (want_all); and, for a file whose bytes others
-    // hold (same_as itself), the first of the files diff found alike to
-    // it, -1 when not known.
+    // Where diff ignores white space: the key without it; the group of
+    // want_all, -1 for none; and the file whose bytes stand first for
+    // those diff found alike to this file's in its group, -1 when not
+    // known.
     platform::Hash128 blank_free{0, 0};
-    bool named = false;
+    int group = -1;
     int alike_as = -1;
   };
   enum { UNSURE = -2 };
@@ -135,7 +136,6 @@ private:
   void settle_unconfirmed(const std::vector<int> &members);
   bool split(int width, const std::function<bool()> &poll);
   Outcome by_bytes(const File &a, const File &b) const;
-  int alike_of(const File &f) const { return f.same_as >= 0 ? files_[f.same_as].alike_as : -1; }
   bool comparable(const File &f) const { return f.kind == K_REGULAR; }
 };
 

@@ -47,7 +47,7 @@ bool LibraryScan::key(const FileIndex &index, const std::function<std::string(in
   for (size_t g = 0; g < groupEntries_.size(); g++) {
     seconds.clear();
     for (int e : groupEntries_[g]) seconds.push_back(entryFile_[e]);
-    if (keys_.ignores_white_space()) keys_.want_all(firsts[g], seconds);
+    if (keys_.ignores_white_space()) keys_.want_all(firsts[g], seconds, (int)g);
     else keys_.want_alike(firsts[g], seconds);
   }
   if (byContent_) {

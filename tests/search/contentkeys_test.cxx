@@ -332,24 +332,33 @@ void change_it() {
   else scratch::write(changing, "same, and longer\n");
 }
 
+// So too where diff ignores white space, which reads files of other sizes
+// too for their white-space-free keys: without it a copy of another size
+// differs unread.
 TEST_F(ContentKeysTest, AFirstTreeFileChangingBeforeItsReadingIsNotCompared) {
-  for (bool vanish : {false, true}) {
-    trees::TempDir ta, tb;
-    ta.build({"x=same\n", "y=same\n"});
-    tb.build({"x=same\n", "d/y=same\n", "y=same\n"});
-    search.first = ta.path();
-    search.second = tb.path();
-    changing = ta / "x";
-    vanishing = vanish;
-    contentkeysBeforeReading = change_it;
-    trees::run(search);
-    EXPECT_EQ(trees::dump_table(), "x ?x\ny =d/y =y\n") << vanish;
-    EXPECT_EQ(searchlog::lines[0], "@B4289374720PROG/x non confrontabile con LIBR/x") << vanish;
-    ASSERT_EQ(trees::current()->record(0).foundCount, 1);
-    EXPECT_STREQ(trees::current()->record(0).trouble(0),
-                 (ta / "x" + ": cambiato durante la ricerca").c_str()) << vanish;
-  }
-  EXPECT_TRUE(fake.calls().empty());
+  for (const std::vector<std::string> &options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--ignore-all-space"}})
+    for (bool vanish : {false, true}) {
+      SCOPED_TRACE(std::string(vanish ? "vanishing" : "growing") + (options.empty() ? "" : ", -w"));
+      trees::TempDir ta, tb;
+      ta.build({"x=same\n", "y=same\n"});
+      tb.build({"x=same\n", "d/y=same\n", "y=same\n", "e/x= same\n"});
+      search.first = ta.path();
+      search.second = tb.path();
+      search.options = options;
+      changing = ta / "x";
+      vanishing = vanish;
+      contentkeysBeforeReading = change_it;
+      trees::run(search);
+      EXPECT_EQ(trees::dump_table(), options.empty() ? "x !e/x ?x\ny =d/y =y\n"
+                                                     : "x ?e/x ?x\ny =d/y =y\n");
+      EXPECT_EQ(searchlog::lines[1], "@B4289374720PROG/x non confrontabile con LIBR/x");
+      ASSERT_EQ(trees::current()->record(0).foundCount, 2);
+      for (int j = options.empty(); j < 2; j++)
+        EXPECT_STREQ(trees::current()->record(0).trouble(j),
+                     (ta / "x" + ": cambiato durante la ricerca").c_str());
+    }
+  for (const auto &call : fake.calls()) EXPECT_EQ(call.back(), "/dev/null");  // the probes
 }
 
 // ---- A file of 2 GB among small ones ----

@@ -486,25 +486,36 @@ int changing_pump() {
   return 1;
 }
 
+// So too where diff ignores white space, for a pair of one size and for
+// one of two sizes read whole for their white-space-free keys; diff is
+// asked only whether it knows the option.
 TEST_F(WalkTest, AFileThatChangesAfterTheWalkSawItIsNotCompared) {
-  a.build({"x=same\n", "y=same\n"});
-  b.build({"x=same\n", "d/y=same\n", "y=same\n"});
+  a.build({"x=same\n", "y=same\n", "z=a b\n"});
+  b.build({"x=same\n", "d/y=same\n", "y=same\n", "z=a  b\n"});
   search.proj = true;
-  for (const char *to : {"same, and longer\n", "sam\n", "gone"}) {
-    SCOPED_TRACE(to);
-    change_check = 0;
-    change_path = a / "x";
-    change_to = to;
-    searchlog::pump = changing_pump;
-    trees::run(search);
-    EXPECT_EQ(trees::dump_table(), "x ?x\ny =y\n");
-    ASSERT_EQ(trees::current()->fiAryCount(), 2);
-    EXPECT_STREQ(trees::current()->record(0).trouble(0),
-                 (a / "x" + ": cambiato durante la ricerca").c_str());
-    EXPECT_EQ(searchlog::lines[0], "@B4289374720PROG-1/x non confrontabile con PROG-2/x");
-    a.build({"x=same\n"});
-  }
-  EXPECT_TRUE(fake.calls().empty());
+  for (const std::vector<std::string> &options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--ignore-all-space"}})
+    for (const char *changed : {"x", "z"})
+      for (const char *to : {"same, and longer\n", "sa\n", "gone"}) {
+        if (options.empty() && changed[0] == 'z') continue;  // a difference by size alone
+        SCOPED_TRACE(std::string(changed) + " to " + to + (options.empty() ? "" : ", -w"));
+        search.options = options;
+        change_check = 0;
+        change_path = a / changed;
+        change_to = to;
+        searchlog::pump = changing_pump;
+        trees::run(search);
+        std::string z = options.empty() ? "z !z\n" : "z =z\n";
+        EXPECT_EQ(trees::dump_table(), changed[0] == 'x' ? "x ?x\ny =y\n" + z : "x =x\ny =y\nz ?z\n");
+        ASSERT_EQ(trees::current()->fiAryCount(), 3);
+        int k = changed[0] == 'x' ? 0 : 2;
+        EXPECT_STREQ(trees::current()->record(k).trouble(0),
+                     (a / changed + ": cambiato durante la ricerca").c_str());
+        EXPECT_EQ(searchlog::lines[k], std::string("@B4289374720PROG-1/") + changed +
+                                           " non confrontabile con PROG-2/" + changed);
+        a.build({"x=same\n", "z=a b\n"});
+      }
+  for (const auto &call : fake.calls()) EXPECT_NE(call.back(), a / "x");  // only z's blanks
 }
 
 TEST_F(WalkTest, UnreadableFileIsNotCompared) {
