@@ -6,6 +6,7 @@
 // that must never be opened; a file of 2 GB among small ones.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include "search/FileInfo.h"
 #include "search/contentkeys.h"
 #include "search/search.h"
+#include "support/program.h"
 #include "support/searchlog.h"
 #include "support/scratch.h"
 #include "support/trees.h"
@@ -359,6 +361,35 @@ TEST_F(ContentKeysTest, AFirstTreeFileChangingBeforeItsReadingIsNotCompared) {
                      (ta / "x" + ": cambiato durante la ricerca").c_str());
     }
   for (const auto &call : fake.calls()) EXPECT_EQ(call.back(), "/dev/null");  // the probes
+}
+
+// A file that cannot be opened for its white-space-free key (the shim
+// fails that open) is never taken as different on a guess: diff decides
+// the pair, here identical.  The shim fails the first open in diff too,
+// which then says why in its own words.
+TEST_F(ContentKeysTest, AFileUnreadableForItsKeyIsDecidedByDiff) {
+  a.build({"same=a b\n", "other=x\n"});
+  b.build({"same=a  b\n", "other=y\n"});
+  struct Case {
+    const char *mode;
+    int nth;  // which open of the first tree's file fails: in library mode
+              // its look, then its reading; in project mode its reading
+  } cases[] = {{"--library", 1}, {"--library", 2}, {"--project", 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " open " + std::to_string(c.nth));
+    program::Options options;
+    options.fail_open = {a / "same", c.nth, EACCES};
+    program::Outcome o = program::run(
+        {"--print", c.mode, "--all", "--ignore-all-space", a.path(), b.path()}, options);
+    bool lib = c.mode[2] == 'l';
+    std::string prog = lib ? "PROG/" : "PROG-1/", libr = lib ? "LIBR/" : "PROG-2/";
+    std::string same = c.nth == 1 ? " non confrontabile con " : " copia di ";
+    EXPECT_EQ(o.out, prog + "other differente da " + libr + "other\n" + prog + "same" + same +
+                         libr + "same\n");
+    if (c.nth == 1) EXPECT_NE(o.err.find(a / "same" + ": Permission denied\n"), std::string::npos);
+    else EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, c.nth == 1 ? 2 : 1);
+  }
 }
 
 // ---- A file of 2 GB among small ones ----
