@@ -195,8 +195,6 @@ Seen compare_seen_blank_free(const char *a, long long size_a, const char *b, lon
   return seen;
 }
 
-bool same_bytes(const char *a, const char *b) { return compare_bytes(a, b) == BYTES_SAME; }
-
 bool same_special(const char *a, const char *b) {
   struct stat sa, sb;
   return stat(a, &sa) == 0 && stat(b, &sb) == 0 && one_special(sa, sb);

@@ -75,9 +75,6 @@ Seen compare_seen_blank_free(const char *a, long long size_a, const char *b, lon
                              const WhiteSpace *blanks, int *err,
                              const std::atomic<bool> *stop = 0);
 
-// True when compare_bytes says BYTES_SAME.
-bool same_bytes(const char *a, const char *b);
-
 // Whether a and b (links followed) are one FIFO, socket or device, which
 // is identical to itself as diff says, without being opened: the same
 // inode of one file system (two links to /dev/null, or to one FIFO), or

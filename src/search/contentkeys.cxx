@@ -209,12 +209,13 @@ void ContentKeys::settle_unconfirmed(const std::vector<int> &members) {
   }
 }
 
-// The classes of equal white-space-free keys within each group, in the
-// order the files were added; each class that holds files of both sides
-// is split by diff, by the first file of each of its bytes.  A file whose
-// bytes are UNSURE takes no part: its pairs with equal keys go to diff one
-// by one.
-bool ContentKeys::split(int width, const std::function<bool()> &poll) {
+// The classes of equal white-space-free keys within each group that hold
+// files of both sides and more than one kind of bytes: into *classes the
+// first file of each of its bytes, in the order the files were added, and
+// into *members every file of it.  A file whose bytes are UNSURE takes no
+// part: its pairs with equal keys go to diff one by one.
+void ContentKeys::classes_to_split(std::vector<std::vector<int> > *classes,
+                                   std::vector<std::vector<int> > *members) const {
   std::vector<int> order;
   for (size_t i = 0; i < files_.size(); i++)
     if (files_[i].state == READ && files_[i].group >= 0 && files_[i].same_as >= 0)
@@ -224,7 +225,6 @@ bool ContentKeys::split(int width, const std::function<bool()> &poll) {
     return std::make_tuple(f.group, f.blank_free.low, f.blank_free.high, f.same_as, i);
   };
   std::sort(order.begin(), order.end(), [&](int x, int y) { return key_of(x) < key_of(y); });
-  std::vector<std::vector<int> > classes, members;  // by bytes; every file of each
   for (size_t begin = 0, end; begin < order.size(); begin = end) {
     const File &head = files_[order[begin]];
     bool sides[2] = {false, false};
@@ -238,10 +238,16 @@ bool ContentKeys::split(int width, const std::function<bool()> &poll) {
     }
     if (!sides[0] || !sides[1] || firsts.size() < 2) continue;  // no pair for diff within
     std::sort(firsts.begin(), firsts.end());
-    classes.push_back(firsts);
-    members.emplace_back(order.begin() + begin, order.begin() + end);
+    classes->push_back(firsts);
+    members->emplace_back(order.begin() + begin, order.begin() + end);
   }
-  std::vector<std::vector<int> > first_of;
+}
+
+// Each class to split, by diff; every file of it then knows the first of
+// those diff found alike to its bytes.
+bool ContentKeys::split(int width, const std::function<bool()> &poll) {
+  std::vector<std::vector<int> > classes, members, first_of;
+  classes_to_split(&classes, &members);
   auto path = [this](int f) -> const std::string & { return files_[f].path; };
   if (!split_classes(classes, path, options_, width, poll, &first_of)) return false;
   for (size_t c = 0; c < classes.size(); c++)

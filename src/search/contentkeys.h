@@ -134,6 +134,8 @@ private:
   void read_one(File &f);
   bool confirm(int width, const std::function<bool()> &poll);
   void settle_unconfirmed(const std::vector<int> &members);
+  void classes_to_split(std::vector<std::vector<int> > *classes,
+                        std::vector<std::vector<int> > *members) const;
   bool split(int width, const std::function<bool()> &poll);
   Outcome by_bytes(const File &a, const File &b) const;
   bool comparable(const File &f) const { return f.kind == K_REGULAR; }

@@ -10,17 +10,15 @@
 
 #include "search/fileindex.h"
 
-void LibraryScan::note(int g, int e, const std::string &path, bool other, bool content) {
+void LibraryScan::note(int g, int e, const std::string &path, bool content) {
   if (g >= 0 && (int)groupEntries_.size() <= g) groupEntries_.resize(g + 1);
   if (g >= 0) groupEntries_[g].push_back(e);
   if ((int)entryFile_.size() <= e) {
     entryFile_.resize(e + 1, -1);
     entryGroup_.resize(e + 1, -1);
-    entryOther_.resize(e + 1, false);
   }
   entryFile_[e] = keys_.add(path, 1);
   entryGroup_[e] = g;
-  entryOther_[e] = other;
   if (content) contentEntries_.push_back(e);
 }
 

@@ -24,9 +24,8 @@ public:
     : byContent_(by_content), keys_(options) {}
 
   // The second-tree entry e, at path, matches the records of group g (-1:
-  // none); other: it is neither a file nor a directory, as the walk found
-  // it; content: a record may pair with it by content.
-  void note(int g, int e, const std::string &path, bool other, bool content);
+  // none); content: a record may pair with it by content.
+  void note(int g, int e, const std::string &path, bool content);
 
   // The entries of group g, in walk order.
   const std::vector<int> &entries(int g) const;
@@ -43,8 +42,6 @@ public:
   ContentKeys::Outcome decide(int k, int e) const;
   // Why the pair could not be compared when decide says CHANGED.
   std::string changed_why(int k, int e) const;
-  // Whether the walk found entry e neither a file nor a directory.
-  bool other(int e) const { return entryOther_[e]; }
 
   // By content, once key has run: the entries noted for content that hold
   // the bytes of record k, of group g, under a name of another group (its
@@ -56,7 +53,6 @@ private:
   std::vector<std::vector<int> > groupEntries_;  // per group, the entries met
   std::vector<int> entryFile_;                   // per entry, its number in keys_
   std::vector<int> entryGroup_;                  // per entry, its group or -1
-  std::vector<bool> entryOther_;
   std::vector<int> contentEntries_;              // the entries noted for content
   std::vector<std::pair<int, int> > byClass_;    // their class of bytes and entry, in order
   std::vector<int> recordFile_;                  // per record, its number in keys_

@@ -186,7 +186,7 @@ bool Search::compare_file(const platform::DirEntry &e, Dir &dir) {
   int entry = found_.entries.add(dir.kept, e.name);
   std::string second = dir.path + "/" + e.name;
   if (!projmode) {
-    library_.note(g, entry, second, e.kind == platform::KIND_OTHER, content);
+    library_.note(g, entry, second, content);
     return false;
   }
   for (const int *k = index_.begin(g); k != index_.end(g) && going(); k++)
