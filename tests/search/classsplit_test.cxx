@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <map>
+#include <stdio.h>
+#include <string.h>
 #include <set>
 
 #include "platform/hashreader.h"
@@ -110,8 +112,20 @@ TEST_F(ClassSplitTest, ASplitClassNeverMakesDifferentFilesIdentical) {
   }
 }
 
+// The texts alike to a key that knows diff's white space of the C locale.
+bool alike_keys(const std::string &x, const std::string &y) {
+  auto key = [](std::string s) {
+    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return strchr(" \t\n\v\f\r", c) && c; }),
+            s.end());
+    return s;
+  };
+  return key(x) == key(y);
+}
+
 // Pair by pair, in project mode and in the tree comparison: each text
-// against each, every pair at a path of its own.
+// against each, every pair at a path of its own.  With true keys the tree
+// comparison starts diff only for a pair whose bytes differ in white space
+// alone, one at a time as side by side; without options, for none.
 TEST_F(ClassSplitTest, PairByPairCollidingKeysLeaveTheDecisionToDiff) {
   const size_t n = contents().size();
   std::vector<std::string> left, right;
@@ -127,7 +141,9 @@ TEST_F(ClassSplitTest, PairByPairCollidingKeysLeaveTheDecisionToDiff) {
   b.build(right);
   search.proj = true;
   search.onlydiff = false;
-  for (const auto &options : option_sets) {
+  std::vector<std::vector<std::string> > sets = option_sets;
+  sets.push_back({});
+  for (const auto &options : sets) {
     std::map<std::string, bool> truth, tree_truth;  // diff second first; diff left right
     for (size_t p = 0; p < pairs.size(); p++) {
       std::string name = "p" + std::to_string(pairs[p].first) + "_" + std::to_string(pairs[p].second);
@@ -148,11 +164,20 @@ TEST_F(ClassSplitTest, PairByPairCollidingKeysLeaveTheDecisionToDiff) {
       for (int width : {1, 4}) {
         std::vector<treecompare::Entry> entries;
         treecompare::Failure why;
+        trees::FakeDiff fake;
         ASSERT_TRUE(treecompare::compare(a.path().c_str(), b.path().c_str(), &entries, &why,
                                          width, options));
         ASSERT_EQ(entries.size(), pairs.size());
         for (const treecompare::Entry &e : entries)
           EXPECT_EQ(!e.differs, tree_truth[e.name]) << what << " tree, width " << width << " " << e.name;
+        if (collide) continue;
+        for (const auto &call : fake.call_set()) {
+          size_t i, j;
+          ASSERT_EQ(sscanf(call.back().substr(b.path().size()).c_str(), "/p%zu_%zu", &i, &j), 2);
+          EXPECT_FALSE(options.empty()) << width;
+          EXPECT_TRUE(contents()[i] != contents()[j] && alike_keys(contents()[i], contents()[j]))
+              << what << " tree, width " << width << " " << call.back();
+        }
       }
     }
   }
