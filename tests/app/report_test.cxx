@@ -358,33 +358,58 @@ TEST_F(TroubleTest, AnUnreadableSubdirectoryIsTrouble) {
   EXPECT_EQ(o.status, 2);
 }
 
-// The status follows the comparisons with diff's options: a tree of pairs
-// that differ only in what one set of options ignores.
-TEST(ReportOptions, TheStatusFollowsTheComparisonsWithTheOptions) {
-  const auto &sets = blankpairs::option_sets();
-  for (size_t k = 0; k < sets.size(); k++) {
-    SCOPED_TRACE(::testing::PrintToString(sets[k]));
-    trees::TempDir a, b;
+// The report in one mode with every set of diff's options: each line says
+// what diff -q with the set says of its pair, the class of one name
+// included; the status is 1 with a pair that differs, and 0 for a tree of
+// the pairs that differ only in what the set ignores.
+void report_follows_diff(const std::string &mode) {
+  trees::TempDir a, b;
+  blankpairs::build(a.path(), b.path());
+  blankpairs::build_class(a.path(), b.path());
+  const blankpairs::Truth &truth = blankpairs::truth();
+  const auto &pairs = blankpairs::pairs();
+  const auto &firsts = blankpairs::class_firsts(), &copies = blankpairs::class_copies();
+  bool project = mode == "--project";
+  auto line = [project](const std::string &first, char same, const std::string &second) {
+    return (project ? "PROG-1/" : "PROG/") + first +
+           (same == 'S' ? " copia di " : " differente da ") + (project ? "PROG-2/" : "LIBR/") +
+           second;
+  };
+  for (int set = 0; set < blankpairs::SETS; set++) {
+    SCOPED_TRACE(blankpairs::set_text(set));
     std::vector<std::string> want;
-    for (const blankpairs::Pair &p : blankpairs::pairs()) {
-      if (p.same[k] != 'S') continue;  // only what this set takes for identical
-      a.build({std::string(p.name) + "=" + p.left});
-      b.build({std::string(p.name) + "=" + p.right});
-      want.push_back(std::string("PROG/") + p.name + " copia di LIBR/" + p.name);
-    }
-    std::vector<std::string> args = {"--print", "--all"};
-    args.insert(args.end(), sets[k].begin(), sets[k].end());
-    // Without them, every pair but the one of the same bytes differs.
-    program::Outcome o = program::run({args[0], args[1], a.path(), b.path()});
-    EXPECT_EQ(o.status, k == 0 ? 0 : 1);
-    args.push_back(a.path());
-    args.push_back(b.path());
-    o = program::run(args);
+    for (size_t r = 0; r < pairs.size(); r++)
+      want.push_back(line(pairs[r].name, truth.rows[r][set], pairs[r].name));
+    for (size_t f = 0; f < firsts.size(); f++)
+      for (size_t c = 0; c < copies.size(); c++)
+        if (!project || firsts[f].rel == std::string(copies[c].rel))
+          want.push_back(line(firsts[f].rel, truth.klass[f][c][set], copies[c].rel));
+    std::vector<std::string> args = {"--print", mode, "--all"};
+    const std::vector<std::string> &options = blankpairs::option_sets()[set];
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {a.path(), b.path()});
+    program::Outcome o = program::run(args);
     EXPECT_EQ(sorted(lines_of(o.out)), sorted(want));
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 1);
+    // Only the pairs the set takes for identical.
+    trees::TempDir sa, sb;
+    for (size_t r = 0; r < pairs.size(); r++)
+      if (truth.rows[r][set] == 'S') {
+        sa.build({std::string(pairs[r].name) + "=" + pairs[r].left});
+        sb.build({std::string(pairs[r].name) + "=" + pairs[r].right});
+      }
+    args.resize(args.size() - 2);
+    args.insert(args.end(), {sa.path(), sb.path()});
+    o = program::run(args);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 0) << o.out;
   }
 }
+
+TEST(ReportOptions, ProjectModeFollowsDiffWithTheOptions) { report_follows_diff("--project"); }
+
+TEST(ReportOptions, LibraryModeFollowsDiffWithTheOptions) { report_follows_diff("--library"); }
 
 TEST(ReportOptions, AnOptionTheInstalledDiffLacksIsALineAndStatus2) {
   trees::TempDir a, b;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The search with diff's options: every pair decided by real GNU diff -q
-// with them (behind a fake that logs each call), and the search that stops
-// when the installed diff lacks one.
+// The search with diff's options: in both modes every pair of the blank
+// table decided as real GNU diff -q with them decides it (behind a fake
+// that logs each call), and the search that stops when the installed diff
+// lacks one.
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <map>
 #include <memory>
@@ -25,63 +28,106 @@ protected:
 
   void SetUp() override {
     trees::SearchTest::SetUp();
-    for (const blankpairs::Pair &p : blankpairs::pairs()) {
-      a.build({std::string(p.name) + "=" + p.left});
-      b.build({std::string(p.name) + "=" + p.right});
-    }
+    blankpairs::build(a.path(), b.path());
+    blankpairs::build_class(a.path(), b.path());
   }
   // The search of both trees with diff's options.
   ::Search::End run_with(const std::vector<std::string> &options) {
     search.options = options;
     return trees::run(search);
   }
-  // Each record's name with 'S' or 'D' for its one copy.
+  // Each pair as "FIRST|SECOND" (relative paths) with 'S' identical, 'D'
+  // different or '?' not compared.
   std::map<std::string, char> outcomes() const {
     std::map<std::string, char> m;
     const ::Search &found = *trees::current();
-    for (int i = 0; i < found.fiAryCount(); i++)
-      if (found.record(i).foundCount == 1)
-        m[found.record(i).name] = found.record(i).foundSame(0) ? 'S' : 'D';
+    for (int i = 0; i < found.fiAryCount(); i++) {
+      const FileInfo &r = found.record(i);
+      for (int j = 0; j < r.foundCount; j++)
+        m[std::string(r.relDir) + r.name + "|" + r.foundRelDir(j) + r.foundName(j)] =
+          r.foundSame(j) ? 'S' : r.trouble(j) ? '?' : 'D';
+    }
     return m;
   }
-  // The calls that compared a pair of the trees, not the probes.
-  std::vector<std::vector<std::string> > comparisons() const {
-    std::vector<std::vector<std::string> > out;
-    for (const auto &call : fake->call_set())
-      if (call.back().rfind(a.path(), 0) == 0) out.push_back(call);
+  // What diff -q says of every pair the search makes under the set.
+  std::map<std::string, char> expected(int set) const {
+    const blankpairs::Truth &truth = blankpairs::truth();
+    std::map<std::string, char> m;
+    for (size_t r = 0; r < blankpairs::pairs().size(); r++)
+      m[std::string(blankpairs::pairs()[r].name) + "|" + blankpairs::pairs()[r].name] =
+        truth.rows[r][set];
+    const auto &firsts = blankpairs::class_firsts(), &copies = blankpairs::class_copies();
+    for (size_t f = 0; f < firsts.size(); f++)
+      for (size_t c = 0; c < copies.size(); c++)
+        if (!search.proj || firsts[f].rel == std::string(copies[c].rel))
+          m[std::string(firsts[f].rel) + "|" + copies[c].rel] = truth.klass[f][c][set];
+    return m;
+  }
+  // The pairs compared by diff, as outcomes() names them, and the option
+  // words of each call, which must be "-q", the set's and "--".
+  std::set<std::string> compared(const std::vector<std::string> &options) const {
+    std::vector<std::string> want = {"-q"};
+    want.insert(want.end(), options.begin(), options.end());
+    want.push_back("--");
+    std::set<std::string> out;
+    for (const auto &call : fake->call_set()) {
+      if (call.back().rfind(a.path(), 0) != 0) continue;  // a probe
+      EXPECT_EQ(std::vector<std::string>(call.begin(), call.end() - 2), want);
+      out.insert(call.back().substr(a.path().size() + 1) + "|" +
+                 call[call.size() - 2].substr(b.path().size() + 1));
+    }
     return out;
   }
+  void every_pair_as_diff_says();
 };
 
-TEST_F(DiffOptionsTest, EveryPairIsDecidedByDiffWithTheOptions) {
+// The bytes of a file without the bytes diff takes for white space.
+std::string without_white(const std::string &path) {
+  std::string s = trees::slurp(path), out;
+  for (char c : s)
+    if (!strchr(" \t\n\v\f\r", c) || !c) out += c;
+  return out;
+}
+
+// Under every set, one at a time and side by side, each pair's outcome is
+// diff's, and every pair only diff can tell (bytes that differ, the same
+// once white space is out) went to diff with the set's options.
+void DiffOptionsTest::every_pair_as_diff_says() {
   const auto &sets = blankpairs::option_sets();
-  for (int jobs : {1, 0}) {  // one at a time, and side by side
+  for (int jobs : {1, 0}) {
     search.jobs = jobs;
-    for (size_t k = 0; k < sets.size(); k++) {
-      SCOPED_TRACE(::testing::PrintToString(sets[k]) + " jobs " + std::to_string(jobs));
+    for (int set = 0; set < blankpairs::SETS; set++) {
+      SCOPED_TRACE(blankpairs::set_text(set) + " jobs " + std::to_string(jobs));
       fake.reset();  // a fresh log for each search
       fake = std::make_unique<trees::FakeDiff>();
-      ASSERT_EQ(run_with(sets[k]), ::Search::DONE);
+      ASSERT_EQ(run_with(sets[set]), ::Search::DONE);
       EXPECT_TRUE(searchlog::alerts.empty());
-      std::map<std::string, char> got = outcomes();
-      for (const blankpairs::Pair &p : blankpairs::pairs())
-        EXPECT_EQ(got[p.name], p.same[k]) << p.name;
-      std::vector<std::vector<std::string> > calls = comparisons();
-      std::set<std::string> compared;
-      for (const auto &call : calls) {
-        std::vector<std::string> head(call.begin(), call.end() - 2);
-        std::vector<std::string> want = {"-q"};
-        want.insert(want.end(), sets[k].begin(), sets[k].end());
-        want.push_back("--");
-        EXPECT_EQ(head, want);
-        compared.insert(call.back().substr(a.path().size() + 1));
-      }
-      // With options diff sees only pairs the keys leave open, never one of the same bytes.
-      if (!sets[k].empty()) {
-        EXPECT_LT(compared.size(), blankpairs::pairs().size());
+      std::map<std::string, char> want = expected(set);
+      EXPECT_EQ(outcomes(), want);
+      std::set<std::string> by_diff = compared(sets[set]);
+      for (const auto &pair : want) {
+        size_t bar = pair.first.find('|');
+        std::string first = a / pair.first.substr(0, bar), second = b / pair.first.substr(bar + 1);
+        bool needs_diff = set && trees::slurp(first) != trees::slurp(second) &&
+                          without_white(first) == without_white(second);
+        if (needs_diff) {
+          EXPECT_EQ(by_diff.count(pair.first), 1u) << pair.first << " not compared by diff";
+        }
+        if (!set) {
+          EXPECT_EQ(by_diff.count(pair.first), 0u) << pair.first << ": bytes decide";
+        }
       }
     }
   }
+}
+
+TEST_F(DiffOptionsTest, LibraryModeDecidesEveryPairAsDiffDoes) {
+  every_pair_as_diff_says();
+}
+
+TEST_F(DiffOptionsTest, ProjectModeDecidesEveryPairAsDiffDoes) {
+  search.proj = true;
+  every_pair_as_diff_says();
 }
 
 TEST_F(DiffOptionsTest, AnOptionTheInstalledDiffLacksStopsTheSearch) {
@@ -98,11 +144,11 @@ TEST_F(DiffOptionsTest, AnOptionTheInstalledDiffLacksStopsTheSearch) {
     want.push_back({"-q", "--ignore-all-space", "--", "/dev/null", "/dev/null"});
     want.push_back({"-q", "--strip-trailing-cr", "--", "/dev/null", "/dev/null"});
   }
-  EXPECT_TRUE(comparisons().empty());
+  EXPECT_TRUE(compared({"--ignore-all-space", "--strip-trailing-cr"}).empty());
   EXPECT_EQ(fake->calls(), want);
   // The options it knows search as usual.
   ASSERT_EQ(run_with({"--ignore-all-space"}), ::Search::DONE);
-  EXPECT_EQ(outcomes()["blanks"], 'S');
+  EXPECT_EQ(outcomes()["blanks|blanks"], 'S');
 }
 
 TEST(DiffOptionList, TogglingAddsAndTakesAway) {

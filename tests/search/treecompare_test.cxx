@@ -210,33 +210,28 @@ TEST(TreeCompare, ALoopOnOneSideOnlyIsADifference) {
 }
 
 // The pairs of the blank table at the top and in a subdirectory of their
-// own each: with every set of diff's options the marks are what diff -rq
-// with the same options says.
+// own each: with every set of diff's options the marks are what diff -q
+// says of each pair, and what diff -rq with the same options says.
 TEST(TreeCompare, DiffsOptionsDecideEveryPair) {
   std::string root = scratch::make_dir(), a = root + "/a", b = root + "/b";
   dir(a);
   dir(b);
-  for (const blankpairs::Pair &p : blankpairs::pairs()) {
-    std::string sub = std::string("/in-") + p.name;
-    dir(a + sub);
-    dir(b + sub);
-    for (const std::string &at : {std::string("/") + p.name, sub + "/" + p.name}) {
-      file(a + at, p.left);
-      file(b + at, p.right);
+  blankpairs::build(a, b, true);
+  const blankpairs::Truth &truth = blankpairs::truth();
+  for (int set = 0; set < blankpairs::SETS; set++) {
+    const std::vector<std::string> &options = blankpairs::option_sets()[set];
+    Marks want;
+    for (size_t r = 0; r < blankpairs::pairs().size(); r++) {
+      std::string name = blankpairs::pairs()[r].name;
+      if (truth.rows[r][set] == 'D') want.differ.insert({name, blankpairs::apart(name)});
     }
-  }
-  const auto &sets = blankpairs::option_sets();
-  for (size_t k = 0; k < sets.size(); k++) {
-    Marks want = diff_rq(a, b, sets[k]);
-    size_t differing = 0;
-    for (const blankpairs::Pair &p : blankpairs::pairs()) differing += p.same[k] == 'D';
-    EXPECT_EQ(want.differ.size(), 2 * differing) << "the table agrees with diff -rq";
+    EXPECT_EQ(diff_rq(a, b, options), want)
+      << "diff -rq agrees with diff -q, " << blankpairs::set_text(set);
     for (int width : {1, 4}) {
       std::vector<treecompare::Entry> entries;
       treecompare::Failure why;
-      ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width, sets[k]));
-      EXPECT_EQ(marks_of(entries), want)
-        << ::testing::PrintToString(sets[k]) << ", width " << width;
+      ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width, options));
+      EXPECT_EQ(marks_of(entries), want) << blankpairs::set_text(set) << ", width " << width;
     }
   }
   scratch::remove_tree(root);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The loaders with diff's options: the table of pairs loaded with each set
-// against real diff, rows that differ only in what is ignored shown as
+// The loaders with diff's options: the blank table's pairs loaded with each
+// set against real diff, rows that differ only in what is ignored shown as
 // unchanged with their own texts, and the directory view's marks.  No
 // toolkit, no display.
 #include <gtest/gtest.h>
@@ -37,17 +37,24 @@ int changed_rows(const DiffModel &v) {
 }
 
 TEST_F(ViewOptions, EveryPairShowsItsOwnTextsAndChangesOnlyWhereDiffSeesThem) {
-  const auto &sets = blankpairs::option_sets();
-  for (const blankpairs::Pair &p : blankpairs::pairs()) {
-    std::string l = put("l", p.left), r = put("r", p.right);
-    for (size_t k = 0; k < sets.size(); k++) {
-      SCOPED_TRACE(std::string(p.name) + " " + ::testing::PrintToString(sets[k]));
+  const blankpairs::Truth &truth = blankpairs::truth();
+  for (size_t r = 0; r < blankpairs::pairs().size(); r++) {
+    const blankpairs::Pair &p = blankpairs::pairs()[r];
+    std::string left = put("l", p.left), right = put("r", p.right);
+    bool binary = p.left.find('\0') != std::string::npos;
+    for (int set = 0; set < blankpairs::SETS; set++) {
+      SCOPED_TRACE(std::string(p.name) + " " + blankpairs::set_text(set));
       Loads v;
-      v.options = sets[k];
-      ASSERT_EQ(v.load(l, r), 1);
+      v.options = blankpairs::option_sets()[set];
+      if (binary) {  // told, not drawn
+        EXPECT_EQ(v.load(left, right), 0);
+        EXPECT_EQ(v.alerts, std::vector<std::string>{"Binary files differ"});
+        continue;
+      }
+      ASSERT_EQ(v.load(left, right), 1);
       EXPECT_EQ(side_text(v.rows, false), p.left);
       EXPECT_EQ(side_text(v.rows, true), p.right);
-      if (p.same[k] == 'S') {
+      if (truth.rows[r][set] == 'S') {
         EXPECT_EQ(changed_rows(v.rows), 0) << ::testing::PrintToString(diffrows::rows(v.rows));
       } else {
         EXPECT_GT(changed_rows(v.rows), 0);
@@ -103,24 +110,27 @@ TEST_F(ViewOptions, AMissingLeftHandFileIsToldByDiffAsWithoutOptions) {
     << v.alerts[0];
 }
 
+// The directory view of two trees that hold the table's pairs at the top
+// and each in a subdirectory of its own: under every set a file and its
+// subdirectory are marked where diff -q with the set tells the pair apart.
 TEST_F(ViewOptions, TheDirectoryViewMarksWhatDiffStillSees) {
-  scratch::make_dir(at("a"));
-  scratch::make_dir(at("b"));
-  put("a/blanks", "a b\n");
-  put("b/blanks", "a  b\n");
-  put("a/text", "x\n");
-  put("b/text", "y\n");
   std::string a = at("a"), b = at("b");
-  for (bool ignoring : {false, true}) {
-    SCOPED_TRACE(ignoring);
+  blankpairs::build(a, b, true);
+  const blankpairs::Truth &truth = blankpairs::truth();
+  for (int set = 0; set < blankpairs::SETS; set++) {
+    SCOPED_TRACE(blankpairs::set_text(set));
     Loads v;
-    if (ignoring) v.options = {"--ignore-space-change"};
+    v.options = blankpairs::option_sets()[set];
     ASSERT_EQ(v.load(a, b), 1);
-    int blanks = v.rows.find_row("blanks"), text = v.rows.find_row("text");
-    ASSERT_GE(blanks, 0);
-    ASSERT_GE(text, 0);
-    EXPECT_EQ(v.line(blanks)->changed, !ignoring);
-    EXPECT_TRUE(v.line(text)->changed);
+    for (size_t r = 0; r < blankpairs::pairs().size(); r++) {
+      std::string name = blankpairs::pairs()[r].name;
+      for (const std::string &entry : {name, blankpairs::apart(name)}) {
+        int row = v.rows.find_row(entry.c_str());
+        ASSERT_GE(row, 0) << entry;
+        EXPECT_EQ(v.line(row)->changed, truth.rows[r][set] == 'D') << entry;
+      }
+    }
+    EXPECT_TRUE(v.alerts.empty());
   }
 }
 
