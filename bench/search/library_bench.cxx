@@ -8,11 +8,12 @@
 // the project report beside diff -rq; the window's search beside its
 // report; many files of one name; and both library cases with a tenth of
 // the second tree's files renamed, the report by content beside the same
-// report by name.  --busy keeps every processor busy with spinning
-// processes meanwhile.
+// report by name; and both library cases with --ignore-all-space beside
+// the same report without it.  --busy keeps every processor busy with
+// spinning processes meanwhile.
 // The window cases (windowsearch_bench) need a display: run it as
 //   tests/xrun build/bench/library_bench
-// Usage: library_bench [--work DIR] [--binary PATH] [--keep] [--busy] [--cases bnpwor]
+// Usage: library_bench [--work DIR] [--binary PATH] [--keep] [--busy] [--cases bnpwors]
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -45,7 +46,6 @@ namespace {
 using runtool::Measure;
 
 using runtool::median;
-using runtool::run_once;
 using runtool::median_of;
 
 // Bytes of one file: size in 1..8 KB from n, text that depends on seed.
@@ -312,32 +312,39 @@ void window_case(const std::string &a, const std::string &b, const Measure &repo
 }
 
 // The renamed case: the report by content against the same report by
-// name, on the same trees, the runs of the two taking turns so that a
-// change of the machine's load falls on both alike; each the median of
-// five after one each that warms the caches.
+// name, on the same trees, the runs of the two taking turns.
 void by_content_case(const std::string &binary, const std::string &a, const std::string &b) {
-  std::vector<std::string> plain = {binary, "--print", "--library", "--all", a, b};
-  std::vector<std::string> content = plain;
-  content.insert(content.begin() + 3, "--by-content");
-  std::vector<Measure> runs[2];
-  for (int i = 0; i < 6; i++)
-    for (int k = 0; k < 2; k++) {
-      Measure m = run_once(k ? content : plain);
-      if (i > 0) runs[k].push_back(m);
-    }
+  std::vector<std::string> cmds[2] = {{binary, "--print", "--library", "--all", a, b}};
+  cmds[1] = cmds[0];
+  cmds[1].insert(cmds[1].begin() + 3, "--by-content");
   Measure med[2];
-  for (int k = 0; k < 2; k++) {
-    std::sort(runs[k].begin(), runs[k].end(),
-              [](const Measure &x, const Measure &y) { return x.wall < y.wall; });
-    med[k] = runs[k][2];
-    med[k].best = runs[k][0].wall;
-  }
-  long lines[2] = {stream_once(plain).lines, stream_once(content).lines};
+  runtool::taking_turns(cmds, med);
+  long lines[2] = {stream_once(cmds[0]).lines, stream_once(cmds[1]).lines};
   row("trevalo --print --library --all", med[0]);
   row("trevalo --print --library --by-content --all", med[1]);
   printf("  %ld lines by name, %ld by content   load %s", lines[0], lines[1],
          load_average().c_str());
   goal("--by-content / by name alone", med[1], med[0], 1.3);
+}
+
+// A library case with --ignore-all-space against the same report without
+// it, the runs of the two taking turns; a run past a minute is ended.
+void all_space_case(const std::string &binary, const std::string &a, const std::string &b) {
+  std::vector<std::string> cmds[2] = {{binary, "--print", "--library", "--all", a, b}};
+  cmds[1] = cmds[0];
+  cmds[1].insert(cmds[1].begin() + 3, "--ignore-all-space");
+  Measure med[2];
+  runtool::taking_turns(cmds, med, 60);
+  long lines = stream_once(cmds[0]).lines;
+  row("trevalo --print --library --all", med[0]);
+  row(med[1].over ? "the same, --ignore-all-space: ENDED at its limit"
+                  : "the same, --ignore-all-space", med[1]);
+  if (!med[1].over) {
+    long with = stream_once(cmds[1]).lines;
+    printf("  %ld lines without the option, %ld with it   load %s", lines, with,
+           load_average().c_str());
+  }
+  goal("--ignore-all-space / without it", med[1], med[0], 2);
 }
 
 using runtool::spin;
@@ -347,14 +354,15 @@ using runtool::wait_for_load;
 
 int main(int argc, char **argv) {
   runtool::Options options;
-  options.cases = "bnpwor";
+  options.cases = "bnpwors";
   if (!runtool::parse_options(argc, argv, "library_bench", &options)) return 2;
   const std::string &work = options.work, &binary = options.binary;
   bool busy = options.busy;
   auto wanted = [&](char c) { return options.wanted(c); };
   std::string lib = work + "/library", uniq = work + "/unique", proj = work + "/project",
               one = work + "/onename", big = work + "/bigname";
-  bool big_wanted = wanted('b') || wanted('r'), lib_wanted = wanted('n') || wanted('r');
+  bool big_wanted = wanted('b') || wanted('r') || wanted('s');
+  bool lib_wanted = wanted('n') || wanted('r') || wanted('s');
   if (big_wanted && !std::filesystem::exists(big + "/a") && !make_big_name(big)) return 1;
   if (lib_wanted && !std::filesystem::exists(lib + "/a") && !make_library(lib, false)) return 1;
   for (const std::string &t : {big, lib})
@@ -407,6 +415,12 @@ int main(int argc, char **argv) {
     by_content_case(binary, big + "/a", big + "/b-renamed");
     printf("\nby content: the 80 names' trees, a tenth of the second tree's files renamed\n");
     by_content_case(binary, lib + "/a", lib + "/b-renamed");
+  }
+  if (wanted('s')) {
+    printf("\nwith --ignore-all-space: the big name's trees\n");
+    all_space_case(binary, big + "/a", big + "/b");
+    printf("\nwith --ignore-all-space: the 80 names' trees\n");
+    all_space_case(binary, lib + "/a", lib + "/b");
   }
   stop_spinning(spinners);
   printf("\nload average at the end: %s", load_average().c_str());

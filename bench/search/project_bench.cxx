@@ -5,11 +5,14 @@
 // (user + system of every process, children included) of `--print
 // --project` against `diff -rq` for two trees of 10,000 files and for a
 // first tree of 100 files against a second of 100,000; the window's search
-// of the first pair against its `--print --project --all`.  --busy keeps
-// every processor busy with a spinning process each meanwhile.
+// of the first pair against its `--print --project --all`; `--print
+// --project --ignore-all-space` against the same report without it for
+// 50,000 identical pairs and for 10,000 pairs of which a tenth differ in
+// blanks only and a tenth in text.  --busy keeps every processor busy with
+// a spinning process each meanwhile.
 // The window's case (windowsearch_bench) needs a display: run it as
 //   tests/xrun build/bench/project_bench
-// Usage: project_bench [--work DIR] [--binary PATH] [--keep] [--busy] [--cases rlw]
+// Usage: project_bench [--work DIR] [--binary PATH] [--keep] [--busy] [--cases rlws]
 #include <limits.h>
 #include <math.h>
 #include <stdio.h>
@@ -30,77 +33,12 @@ namespace {
 using runtool::Measure;
 using runtool::load_average;
 
-// size bytes of text lines that depend on seed.
-std::string text(size_t size, unsigned seed) {
-  std::string s;
-  s.reserve(size + 80);
-  for (unsigned line = 0; s.size() < size; line++)
-    s += "  value_" + std::to_string(seed) + "[" + std::to_string(line) +
-         "] = compute(state, " + std::to_string(line * 31 + seed) + ");\n";
-  s.resize(size);
-  if (size) s[size - 1] = '\n';
-  return s;
-}
-
-// The second copy of body: the same, or (half of them) changed in its last
-// byte, in a byte in the middle, or in size.
-std::string second_copy(const std::string &body, treepair::Random &rnd) {
-  if (body.empty() || rnd.next() >= 0.5) return body;
-  std::string b = body;
-  double how = rnd.next();
-  if (how < 0.6) b[b.size() - 1] ^= 1;
-  else if (how < 0.85) b[b.size() / 2] ^= 1;
-  else b += "x\n";
-  return b;
-}
-
-bool write_pair(const std::string &root, const std::string &rel, const std::string &body,
-                treepair::Random &rnd) {
-  std::string a = root + "/a/" + rel, b = root + "/b/" + rel;
-  std::filesystem::create_directories(std::filesystem::path(a).parent_path());
-  std::filesystem::create_directories(std::filesystem::path(b).parent_path());
-  return treepair::write_file(a, body) && treepair::write_file(b, second_copy(body, rnd));
-}
-
-// A size of 100 bytes to 64 KB, log-uniform, and one in a hundred of
-// 128 KB to 1 MB.
-size_t mixed_size(treepair::Random &rnd) {
-  if (rnd.next() < 0.01) return (size_t)(131072 * pow(8.0, rnd.next()));
-  return (size_t)(100 * pow(655.36, rnd.next()));
-}
-
-// The directories of a source tree: 40 packages in 5 groups, each with the
-// same nine directories, down to seven levels.
-std::vector<std::string> source_dirs() {
-  const char *inside[] = {"",           "src/",      "src/core/",         "src/core/detail/",
-                          "src/plugins/", "include/", "test/",             "test/data/fixtures/",
-                          "docs/"};
-  std::vector<std::string> dirs;
-  for (int p = 0; p < 40; p++)
-    for (const char *d : inside)
-      dirs.push_back("projects/group" + std::to_string(p % 5) + "/pkg" + std::to_string(p) + "/" +
-                     d);
-  return dirs;
-}
-
-// Two trees of 10,000 files: in each of 360 directories the same eight
-// names (index.js, Makefile and the like: 2,880 copies of eight names),
-// the rest named once; mixed sizes; half the second copies changed.
-bool make_real(const std::string &root) {
-  const char *common[] = {"index.js", "README.md", "Makefile", "CMakeLists.txt",
-                          "util.c",   "config.h",  "test_main.c", "package.json"};
-  const char *ext[] = {".c", ".h", ".js", ".txt", ".py"};
-  std::vector<std::string> dirs = source_dirs();
-  treepair::Random rnd(3);
-  int n = 0;
-  for (const std::string &d : dirs)
-    for (const char *name : common)
-      if (!write_pair(root, d + name, text(mixed_size(rnd), n++), rnd)) return false;
-  for (int k = 0; n < 10000; k++, n++) {
-    std::string rel = dirs[k % dirs.size()] + "f" + std::to_string(k) + ext[k % 5];
-    if (!write_pair(root, rel, text(mixed_size(rnd), n), rnd)) return false;
-  }
-  return true;
+// Half the second copies changed in a byte, sizes up to 64 KB.
+treepair::SourceMix half_changed(int files) {
+  treepair::SourceMix mix;
+  mix.files = files;
+  mix.bytes = 0.5;
+  return mix;
 }
 
 // A first tree of 100 files (app/src/m0 to m9), and a second with the
@@ -111,13 +49,15 @@ bool make_large(const std::string &root) {
   treepair::Random rnd(9);
   for (int n = 0; n < 100; n++) {
     std::string rel = "app/src/m" + std::to_string(n % 10) + "/f" + std::to_string(n) + ".c";
-    if (!write_pair(root, rel, text(1024 + (size_t)(rnd.next() * 7168), n), rnd)) return false;
+    std::string body = treepair::source_text(1024 + (size_t)(rnd.next() * 7168), n);
+    if (!treepair::write_source_pair(root, rel, body, half_changed(100), rnd)) return false;
   }
   int extra = 0;
   for (int m = 0; m < 10; m++)
     for (int k = 0; k < 5; k++, extra++) {
       std::string dir = root + "/b/app/src/m" + std::to_string(m);
-      if (!treepair::write_file(dir + "/gen" + std::to_string(k) + ".c", text(500, 7000 + extra)))
+      if (!treepair::write_file(dir + "/gen" + std::to_string(k) + ".c",
+                                treepair::source_text(500, 7000 + extra)))
         return false;
     }
   const char *parts[] = {"lib/", "dist/", "src/"};
@@ -127,7 +67,7 @@ bool make_large(const std::string &root) {
     for (const char *part : parts) std::filesystem::create_directories(pkg + part);
     for (int k = 0; k < 30 && extra < 99900; k++, extra++) {
       std::string name = k < 3 ? "index.js" : "m" + std::to_string(k) + ".js";
-      std::string body = text(100 + (size_t)(rnd.next() * 1900), extra);
+      std::string body = treepair::source_text(100 + (size_t)(rnd.next() * 1900), extra);
       if (!treepair::write_file(pkg + parts[k % 3] + name, body)) return false;
     }
   }
@@ -160,6 +100,34 @@ Measure against_rq(const std::string &binary, const std::string &a, const std::s
   return ours;
 }
 
+// The same trees reported with --ignore-all-space and without it, the
+// runs of the two taking turns (a run past a minute is ended), and diff
+// -rqw beside them.
+void all_space_case(const std::string &binary, const std::string &a, const std::string &b) {
+  std::vector<std::string> cmds[2] = {{binary, "--print", "--project", a, b}};
+  cmds[1] = cmds[0];
+  cmds[1].insert(cmds[1].begin() + 3, "--ignore-all-space");
+  Measure med[2];
+  runtool::taking_turns(cmds, med, 60);
+  Measure rqw = runtool::median_of({"diff", "-rqw", "--", a, b});
+  row("trevalo --print --project", med[0]);
+  row(med[1].over ? "the same, --ignore-all-space: ENDED at limit"
+                  : "the same, --ignore-all-space", med[1]);
+  row("diff -rqw", rqw);
+  goal("--ignore-all-space / without it", med[1].wall, med[0].wall, 1.5);
+}
+
+// The trees of the --ignore-all-space cases: mixed sizes up to 16 KB, the
+// second copies changed as mix says.
+treepair::SourceMix blank_mix(int files, double blanks, double text) {
+  treepair::SourceMix mix;
+  mix.files = files;
+  mix.blanks = blanks;
+  mix.text = text;
+  mix.max_size = 16384;
+  return mix;
+}
+
 // The window's search, as windowsearch_bench prints it: seconds first.
 Measure window_once(void *arg) {
   std::string out;
@@ -184,15 +152,23 @@ void window_case(const std::string &binary, const std::string &a, const std::str
 
 int main(int argc, char **argv) {
   runtool::Options options;
-  options.cases = "rlw";
+  options.cases = "rlws";
   if (!runtool::parse_options(argc, argv, "project_bench", &options)) return 2;
   const std::string &work = options.work, &binary = options.binary;
   bool busy = options.busy;
   auto wanted = [&](char c) { return options.wanted(c); };
   std::string real = work + "/real", large = work + "/large";
-  if ((wanted('r') || wanted('w')) && !std::filesystem::exists(real + "/a") && !make_real(real))
+  if ((wanted('r') || wanted('w')) && !std::filesystem::exists(real + "/a") &&
+      !treepair::make_source_pair(real, half_changed(10000)))
     return 1;
   if (wanted('l') && !std::filesystem::exists(large + "/a") && !make_large(large)) return 1;
+  std::string same = work + "/same50k", blanks = work + "/blanks10k";
+  if (wanted('s') && !std::filesystem::exists(same + "/a") &&
+      !treepair::make_source_pair(same, blank_mix(50000, 0, 0)))
+    return 1;
+  if (wanted('s') && !std::filesystem::exists(blanks + "/a") &&
+      !treepair::make_source_pair(blanks, blank_mix(10000, 0.1, 0.1)))
+    return 1;
   int processors = platform::online_processors();
   std::vector<pid_t> spinners = busy ? runtool::spin(processors) : std::vector<pid_t>();
   if (busy) runtool::wait_for_load(processors);
@@ -223,6 +199,13 @@ int main(int argc, char **argv) {
     } else {
       printf("\n(no display: the window's case is left out; run under tests/xrun)\n");
     }
+  }
+  if (wanted('s')) {
+    printf("\n--ignore-all-space: 50,000 identical pairs, 1,800 directories, 100 B to 256 KB\n");
+    all_space_case(binary, same + "/a", same + "/b");
+    printf("\n--ignore-all-space: 10,000 pairs, a tenth differing in blanks only, a tenth in "
+           "text\n");
+    all_space_case(binary, blanks + "/a", blanks + "/b");
   }
   runtool::stop_spinning(spinners);
   printf("\nload average at the end: %s", load_average().c_str());

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A peer program run as the benchmarks run it: its output on /dev/null,
-// its wall time, processor time and peak memory measured; the machine's
-// load beside it, and spinning processes that keep it busy.
+// its wall time, processor time and peak memory measured, two programs
+// timed taking turns, a run ended past a time limit; the machine's load
+// beside it, and spinning processes that keep it busy.
 #ifndef TREVALO_BENCH_RUNTOOL_H
 #define TREVALO_BENCH_RUNTOOL_H
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -12,6 +14,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,12 +31,26 @@ struct Measure {
   double wall = 0, peak_mb = 0;
   double best = 0;  // of several runs, the fastest, where wall is their median
   double cpu = 0;   // user + system seconds of the program and every child it reaped
+  bool over = false;  // ended at its time limit: wall is the limit, not the program's time
 };
 
 inline double seconds_of(const timeval &t) { return t.tv_sec + t.tv_usec * 1e-6; }
 
-// Runs argv (without its closing null) with standard output on /dev/null.
-inline Measure run(std::vector<const char *> argv) {
+// A process that ends pid with SIGTERM once seconds have passed.
+inline pid_t watchdog(pid_t pid, double seconds) {
+  pid_t dog = fork();
+  if (dog == 0) {
+    timespec t = {(time_t)seconds, (long)((seconds - (time_t)seconds) * 1e9)};
+    while (nanosleep(&t, &t) < 0 && errno == EINTR) {}
+    kill(pid, SIGTERM);
+    _exit(0);
+  }
+  return dog;
+}
+
+// Runs argv (without its closing null) with standard output on /dev/null;
+// with a limit, a run that takes longer is ended then.
+inline Measure run(std::vector<const char *> argv, double limit = 0) {
   argv.push_back(0);
   Measure m;
   double t0 = platform::monotonic_seconds();
@@ -42,10 +59,16 @@ inline Measure run(std::vector<const char *> argv) {
     perror(argv[0]);
     return m;
   }
+  pid_t dog = limit > 0 ? watchdog(pid, limit) : -1;
   int status;
   rusage ru;
   while (wait4(pid, &status, 0, &ru) < 0) {}
   m.wall = platform::monotonic_seconds() - t0;
+  if (dog > 0) {
+    kill(dog, SIGKILL);
+    waitpid(dog, 0, 0);
+    m.over = WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+  }
   m.peak_mb = ru.ru_maxrss / 1024.0;
   m.cpu = seconds_of(ru.ru_utime) + seconds_of(ru.ru_stime);  // wait4 counts its children in
   return m;
@@ -90,10 +113,23 @@ inline Measure run_reading(const std::vector<std::string> &args, std::string *ou
 }
 
 // Runs argv with standard output on /dev/null (standard error kept).
-inline Measure run_once(const std::vector<std::string> &args) {
+inline Measure run_once(const std::vector<std::string> &args, double limit = 0) {
   std::vector<const char *> argv;
   for (const std::string &a : args) argv.push_back(a.c_str());
-  return run(argv);
+  return run(argv, limit);
+}
+
+// The median of runs, the best beside it; the processor time is the
+// median of theirs.
+inline Measure median_run(std::vector<Measure> m) {
+  std::vector<double> cpu;
+  for (const Measure &x : m) cpu.push_back(x.cpu);
+  std::sort(cpu.begin(), cpu.end());
+  std::sort(m.begin(), m.end(), [](const Measure &x, const Measure &y) { return x.wall < y.wall; });
+  Measure mid = m[m.size() / 2];
+  mid.best = m[0].wall;
+  mid.cpu = cpu[cpu.size() / 2];
+  return mid;
 }
 
 // The median of five runs after one that warms the caches, and the best;
@@ -102,13 +138,30 @@ inline Measure median(Measure (*once)(void *), void *arg) {
   once(arg);
   std::vector<Measure> m;
   for (int i = 0; i < 5; i++) m.push_back(once(arg));
-  std::vector<double> cpu;
-  for (const Measure &x : m) cpu.push_back(x.cpu);
-  std::sort(cpu.begin(), cpu.end());
-  std::sort(m.begin(), m.end(), [](const Measure &x, const Measure &y) { return x.wall < y.wall; });
-  m[2].best = m[0].wall;
-  m[2].cpu = cpu[2];
-  return m[2];
+  return median_run(m);
+}
+
+// Two programs timed taking turns, so that a change of the machine's load
+// falls on both alike: one run of each that warms the caches, then five of
+// each, their medians in out[0] and out[1].  A program whose first run took
+// longer than five seconds is timed by that run alone, and one run that
+// passes the limit (when given) is ended there and is the figure, marked
+// over.
+inline void taking_turns(const std::vector<std::string> cmds[2], Measure out[2],
+                         double limit = 0) {
+  std::vector<Measure> runs[2];
+  bool done[2] = {false, false};
+  for (int i = 0; i < 6; i++)
+    for (int k = 0; k < 2; k++) {
+      if (done[k]) continue;
+      Measure m = run_once(cmds[k], limit);
+      if (i > 0 || m.over || m.wall > 5) runs[k].push_back(m);
+      done[k] = m.over || (i == 0 && m.wall > 5);
+    }
+  for (int k = 0; k < 2; k++) {
+    out[k] = median_run(runs[k]);
+    out[k].over = runs[k].back().over;
+  }
 }
 
 inline Measure run_args(void *arg) {

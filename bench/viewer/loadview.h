@@ -6,16 +6,18 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "viewer/runoptions.h"
 #include "viewer/DiffView.h"
 #include "viewer/loader.h"
 
-// a against b in view; false when the load failed.
-inline bool load_view(DiffView *view, const std::string &a, const std::string &b) {
+// a against b in view, with diff's options; false when the load failed.
+inline bool load_view(DiffView *view, const std::string &a, const std::string &b,
+                      const std::vector<std::string> &options = run_diff_options()) {
   view->clear();
   DiffModel rows;
-  LoadOutcome o = loader::load(operands_of(a, b), run_diff_options(), &rows);
+  LoadOutcome o = loader::load(operands_of(a, b), options, &rows);
   view->rows(std::move(rows));
   return o.loaded;
 }
