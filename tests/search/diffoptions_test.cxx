@@ -90,8 +90,10 @@ std::string without_white(const std::string &path) {
 }
 
 // Under every set, one at a time and side by side, each pair's outcome is
-// diff's, and every pair only diff can tell (bytes that differ, the same
-// once white space is out) went to diff with the set's options.
+// diff's and every call of diff has the set's options; without options no
+// pair goes to diff.  In project mode every pair only diff can tell (bytes
+// that differ, the same once white space is out) went to diff itself;
+// library mode may tell such a file by another of its class.
 void DiffOptionsTest::every_pair_as_diff_says() {
   const auto &sets = blankpairs::option_sets();
   for (int jobs : {1, 0}) {
@@ -108,7 +110,7 @@ void DiffOptionsTest::every_pair_as_diff_says() {
       for (const auto &pair : want) {
         size_t bar = pair.first.find('|');
         std::string first = a / pair.first.substr(0, bar), second = b / pair.first.substr(bar + 1);
-        bool needs_diff = set && trees::slurp(first) != trees::slurp(second) &&
+        bool needs_diff = search.proj && set && trees::slurp(first) != trees::slurp(second) &&
                           without_white(first) == without_white(second);
         if (needs_diff) {
           EXPECT_EQ(by_diff.count(pair.first), 1u) << pair.first << " not compared by diff";
