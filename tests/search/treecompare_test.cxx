@@ -223,7 +223,7 @@ TEST(TreeCompare, DiffsOptionsDecideEveryPair) {
     Marks want;
     for (size_t r = 0; r < blankpairs::pairs().size(); r++) {
       std::string name = blankpairs::pairs()[r].name;
-      if (truth.rows[r][set] == 'D') want.differ.insert({name, blankpairs::apart(name)});
+      if (truth.left_rows[r][set] == 'D') want.differ.insert({name, blankpairs::apart(name)});
     }
     EXPECT_EQ(diff_rq(a, b, options), want)
       << "diff -rq agrees with diff -q, " << blankpairs::set_text(set);

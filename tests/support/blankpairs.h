@@ -67,6 +67,10 @@ inline const std::vector<Pair> &pairs() {
     {"blankline", "x\ny\n", "x\n\ny\n"},
     {"blankstart", "\n\nx\n", "x\n"},
     {"blankend", "x\n\n\n", "x\n"},
+    // A blank line moved past a line is alike to -B one way round only:
+    // what diff says depends on which file comes first.
+    {"blankmoved", "\nx\n", "x\n\n"},
+    {"blankmovedback", "x\n\n", "\nx\n"},
     {"spaceline", "x\n  \ny\n", "x\ny\n"},
     {"finalnl", "x\ny", "x\ny\n"},
     {"blankonly", " \t\n\n", ""},
@@ -114,6 +118,7 @@ inline const std::vector<Copy> &class_firsts() {
   static const std::vector<Copy> files = {
     {"class.txt", "a b\nc\n"},
     {"p/class.txt", "a\tb\r\nc\r\n"},
+    {"q/class.txt", "a b\n\nc\n"},
   };
   return files;
 }
@@ -122,6 +127,7 @@ inline const std::vector<Copy> &class_copies() {
   static const std::vector<Copy> files = {
     {"class.txt", "ab\nc\n"},          // the same under -w only
     {"p/class.txt", "a b\nc\n"},
+    {"q/class.txt", "a b\nc\n\n"},  // alike to -B to the first, one way round only
     {"c1/class.txt", "a  b\nc\n"},
     {"c2/class.txt", "a b\r\nc\r\n"},
     {"c3/class.txt", "a b\n\nc\n"},    // not the same under -w
@@ -148,7 +154,8 @@ inline void build_class(const std::string &a, const std::string &b) {
 struct Pin {
   const char *name;  // a pair of pairs(), or FIRST|COPY of the class
   int set;           // a set of options, or EVERY
-  char same;         // 'S' identical, 'D' different
+  char same;         // 'S' identical, 'D' different, with the second file first
+  char left_first = 0;  // the same with the first file first, where it differs
 };
 enum { EVERY = -1 };
 
@@ -171,23 +178,32 @@ inline const std::vector<Pin> &pins() {
     {"blankonly", ALL_SPACE | BLANK_LINES, 'S'},
     {"class.txt|c1/class.txt", ALL_SPACE, 'S'},  // a class that -w splits
     {"class.txt|c3/class.txt", ALL_SPACE, 'D'},
+    {"blankmoved", BLANK_LINES, 'D', 'S'},
+    {"blankmovedback", BLANK_LINES, 'S', 'D'},
+    {"q/class.txt|q/class.txt", BLANK_LINES, 'D'},
+    {"class.txt|q/class.txt", BLANK_LINES, 'S'},
+    {"q/class.txt|c3/class.txt", BLANK_LINES, 'S'},
   };
   return list;
 }
 
 // What diff -q says, per set of options: 'S' (status 0) or 'D' (status
-// 1), '?' for anything else.
+// 1), '?' for anything else.  The search runs diff with the second tree's
+// file first; the directory views and the diff window with the left one.
 struct Truth {
-  std::vector<std::string> rows;                // per pair of pairs(), SETS letters
-  std::vector<std::vector<std::string> > klass;  // [first][copy] of the class, SETS letters
-  std::string faults;                           // pins diff did not bear out, and odd statuses
+  std::vector<std::string> rows;       // per pair of pairs(), SETS letters, right file first
+  std::vector<std::string> left_rows;  // the same, left file first
+  std::vector<std::vector<std::string> > klass;  // [first][copy] of the class, copy first
+  std::string faults;  // pins diff did not bear out, and odd statuses
 };
 
-// What the truth says of a pin's pair; null for a name it does not know.
-inline const std::string *said_of(const Truth &t, const std::string &name) {
+// What the truth says of a pin's pair, the second file first (or with
+// left_first the first file first: pairs() only); null for a name it does
+// not know.
+inline const std::string *said_of(const Truth &t, const std::string &name, bool left_first) {
   for (size_t r = 0; r < pairs().size(); r++)
-    if (name == pairs()[r].name) return &t.rows[r];
-  for (size_t f = 0; f < class_firsts().size(); f++)
+    if (name == pairs()[r].name) return left_first ? &t.left_rows[r] : &t.rows[r];
+  for (size_t f = 0; f < class_firsts().size() && !left_first; f++)
     for (size_t c = 0; c < class_copies().size(); c++)
       if (name == std::string(class_firsts()[f].rel) + "|" + class_copies()[c].rel)
         return &t.klass[f][c];
@@ -195,13 +211,17 @@ inline const std::string *said_of(const Truth &t, const std::string &name) {
 }
 
 // diff -q with one set on each pair of texts written as N.l and N.r in
-// dir, all side by side: a letter a pair, faults told in *faults.
-inline std::string diff_says(const std::string &dir, size_t count, int set, std::string *faults) {
+// dir, N.r first unless left_first, all side by side: a letter a pair,
+// faults told in *faults.
+inline std::string diff_says(const std::string &dir, size_t count, int set, bool left_first,
+                             std::string *faults) {
   std::vector<pid_t> pids;
   for (size_t i = 0; i < count; i++) {
     std::vector<std::string> args = {"diff", "-q"};
     args.insert(args.end(), option_sets()[set].begin(), option_sets()[set].end());
-    for (const char *side : {".r", ".l"}) args.push_back(dir + "/" + std::to_string(i) + side);
+    std::string l = dir + "/" + std::to_string(i) + ".l", r = dir + "/" + std::to_string(i) + ".r";
+    args.push_back(left_first ? l : r);
+    args.push_back(left_first ? r : l);
     std::vector<const char *> argv;
     for (const std::string &s : args) argv.push_back(s.c_str());
     argv.push_back(0);
@@ -218,6 +238,23 @@ inline std::string diff_says(const std::string &dir, size_t count, int set, std:
   return said;
 }
 
+// Adds to t.faults where t does not say what pin says.
+inline void hold_to(Truth &t, const Pin &pin) {
+  for (bool left_first : {false, true}) {
+    const std::string *row = said_of(t, pin.name, left_first);
+    char same = left_first && pin.left_first ? pin.left_first : pin.same;
+    if (!row) {
+      if (!left_first) t.faults += std::string("no pair called ") + pin.name + "\n";
+      continue;
+    }
+    for (int set = 0; set < SETS; set++)
+      if ((pin.set == EVERY || pin.set == set) && (*row)[set] != same)
+        t.faults += std::string(pin.name) + " " + set_text(set) +
+                    (left_first ? " left first" : "") + ": diff says " + (*row)[set] +
+                    ", the pin " + same + "\n";
+  }
+}
+
 // Runs diff -q with every set on every pair, then holds it to the pins.
 inline Truth find_truth() {
   std::vector<std::pair<std::string, std::string> > texts;
@@ -230,24 +267,20 @@ inline Truth find_truth() {
     scratch::write(dir + "/" + std::to_string(i) + ".r", texts[i].second);
   }
   Truth t;
-  std::vector<std::string> said(texts.size());
+  std::vector<std::string> said(texts.size()), left(pairs().size());
   for (int set = 0; set < SETS; set++) {
-    std::string column = diff_says(dir, texts.size(), set, &t.faults);
+    std::string column = diff_says(dir, texts.size(), set, false, &t.faults);
+    std::string left_column = diff_says(dir, pairs().size(), set, true, &t.faults);
     for (size_t i = 0; i < texts.size(); i++) said[i] += column[i];
+    for (size_t i = 0; i < pairs().size(); i++) left[i] += left_column[i];
   }
   scratch::remove_tree(dir);
   size_t at = pairs().size();
   t.rows.assign(said.begin(), said.begin() + at);
+  t.left_rows = left;
   for (size_t f = 0; f < class_firsts().size(); f++, at += class_copies().size())
     t.klass.emplace_back(said.begin() + at, said.begin() + at + class_copies().size());
-  for (const Pin &pin : pins()) {
-    const std::string *row = said_of(t, pin.name);
-    for (int set = 0; set < SETS && row; set++)
-      if ((pin.set == EVERY || pin.set == set) && (*row)[set] != pin.same)
-        t.faults += std::string(pin.name) + " " + set_text(set) + ": diff says " + (*row)[set] +
-                    ", the pin " + pin.same + "\n";
-    if (!row) t.faults += std::string("no pair called ") + pin.name + "\n";
-  }
+  for (const Pin &pin : pins()) hold_to(t, pin);
   return t;
 }
 

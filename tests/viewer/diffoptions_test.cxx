@@ -54,7 +54,7 @@ TEST_F(ViewOptions, EveryPairShowsItsOwnTextsAndChangesOnlyWhereDiffSeesThem) {
       ASSERT_EQ(v.load(left, right), 1);
       EXPECT_EQ(side_text(v.rows, false), p.left);
       EXPECT_EQ(side_text(v.rows, true), p.right);
-      if (truth.rows[r][set] == 'S') {
+      if (truth.left_rows[r][set] == 'S') {
         EXPECT_EQ(changed_rows(v.rows), 0) << ::testing::PrintToString(diffrows::rows(v.rows));
       } else {
         EXPECT_GT(changed_rows(v.rows), 0);
@@ -127,7 +127,7 @@ TEST_F(ViewOptions, TheDirectoryViewMarksWhatDiffStillSees) {
       for (const std::string &entry : {name, blankpairs::apart(name)}) {
         int row = v.rows.find_row(entry.c_str());
         ASSERT_GE(row, 0) << entry;
-        EXPECT_EQ(v.line(row)->changed, truth.rows[r][set] == 'D') << entry;
+        EXPECT_EQ(v.line(row)->changed, truth.left_rows[r][set] == 'D') << entry;
       }
     }
     EXPECT_TRUE(v.alerts.empty());
