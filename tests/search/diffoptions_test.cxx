@@ -63,20 +63,24 @@ protected:
           m[std::string(firsts[f].rel) + "|" + copies[c].rel] = truth.klass[f][c][set];
     return m;
   }
-  // The pairs compared by diff, as outcomes() names them, and the option
-  // words of each call, which must be "-q", the set's and "--".
-  std::set<std::string> compared(const std::vector<std::string> &options) const {
+  // The two files of each comparison by diff of files of the trees (not the
+  // probes, nor diff's truth), and the option words of each call, which
+  // must be "-q", the set's and "--".
+  std::set<std::pair<std::string, std::string> > compared(
+    const std::vector<std::string> &options) const {
     std::vector<std::string> want = {"-q"};
     want.insert(want.end(), options.begin(), options.end());
     want.push_back("--");
-    std::set<std::string> out;
+    std::set<std::pair<std::string, std::string> > out;
     for (const auto &call : fake->call_set()) {
-      if (call.back().rfind(a.path(), 0) != 0) continue;  // a probe
+      if (!in_trees(call.back()) || !in_trees(call[call.size() - 2])) continue;
       EXPECT_EQ(std::vector<std::string>(call.begin(), call.end() - 2), want);
-      out.insert(call.back().substr(a.path().size() + 1) + "|" +
-                 call[call.size() - 2].substr(b.path().size() + 1));
+      out.insert({call[call.size() - 2], call.back()});
     }
     return out;
+  }
+  bool in_trees(const std::string &path) const {
+    return path.rfind(a.path() + "/", 0) == 0 || path.rfind(b.path() + "/", 0) == 0;
   }
   void every_pair_as_diff_says();
 };
@@ -91,9 +95,10 @@ std::string without_white(const std::string &path) {
 
 // Under every set, one at a time and side by side, each pair's outcome is
 // diff's and every call of diff has the set's options; without options no
-// pair goes to diff.  In project mode every pair only diff can tell (bytes
-// that differ, the same once white space is out) went to diff itself;
-// library mode may tell such a file by another of its class.
+// pair goes to diff.  With them diff sees only files of the same bytes once
+// white space is out.  In project mode it sees exactly the pairs only it
+// can tell apart (whose bytes differ too), the second tree's file first;
+// library mode may tell a file by another of its class.
 void DiffOptionsTest::every_pair_as_diff_says() {
   const auto &sets = blankpairs::option_sets();
   for (int jobs : {1, 0}) {
@@ -106,19 +111,23 @@ void DiffOptionsTest::every_pair_as_diff_says() {
       EXPECT_TRUE(searchlog::alerts.empty());
       std::map<std::string, char> want = expected(set);
       EXPECT_EQ(outcomes(), want);
-      std::set<std::string> by_diff = compared(sets[set]);
+      std::set<std::pair<std::string, std::string> > by_diff = compared(sets[set]);
+      if (!set) {
+        EXPECT_TRUE(by_diff.empty()) << "bytes decide";
+      }
+      for (const auto &call : by_diff)
+        EXPECT_EQ(without_white(call.first), without_white(call.second))
+          << call.first << " and " << call.second;
+      if (!search.proj) continue;
+      std::set<std::pair<std::string, std::string> > only_diff;
       for (const auto &pair : want) {
         size_t bar = pair.first.find('|');
         std::string first = a / pair.first.substr(0, bar), second = b / pair.first.substr(bar + 1);
-        bool needs_diff = search.proj && set && trees::slurp(first) != trees::slurp(second) &&
-                          without_white(first) == without_white(second);
-        if (needs_diff) {
-          EXPECT_EQ(by_diff.count(pair.first), 1u) << pair.first << " not compared by diff";
-        }
-        if (!set) {
-          EXPECT_EQ(by_diff.count(pair.first), 0u) << pair.first << ": bytes decide";
-        }
+        if (set && trees::slurp(first) != trees::slurp(second) &&
+            without_white(first) == without_white(second))
+          only_diff.insert({second, first});
       }
+      EXPECT_EQ(by_diff, only_diff);
     }
   }
 }
