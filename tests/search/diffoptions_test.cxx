@@ -5,14 +5,13 @@
 // lacks one.
 #include <gtest/gtest.h>
 
-#include <string.h>
-
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/whitespace.h"
 #include "search/FileInfo.h"
 #include "search/diffoptions.h"
 #include "search/search.h"
@@ -87,9 +86,8 @@ protected:
 
 // The bytes of a file without the bytes diff takes for white space.
 std::string without_white(const std::string &path) {
-  std::string s = trees::slurp(path), out;
-  for (char c : s)
-    if (!strchr(" \t\n\v\f\r", c) || !c) out += c;
+  std::string s = trees::slurp(path), out(s.size(), '\0');
+  out.resize(platform::strip_white(platform::diff_white_space(), s.data(), s.size(), &out[0]));
   return out;
 }
 

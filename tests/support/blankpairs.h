@@ -220,8 +220,7 @@ inline std::string diff_says(const std::string &dir, size_t count, int set, bool
     std::vector<std::string> args = {"diff", "-q"};
     args.insert(args.end(), option_sets()[set].begin(), option_sets()[set].end());
     std::string l = dir + "/" + std::to_string(i) + ".l", r = dir + "/" + std::to_string(i) + ".r";
-    args.push_back(left_first ? l : r);
-    args.push_back(left_first ? r : l);
+    args.insert(args.end(), {"--", left_first ? l : r, left_first ? r : l});
     std::vector<const char *> argv;
     for (const std::string &s : args) argv.push_back(s.c_str());
     argv.push_back(0);
