@@ -14,7 +14,6 @@
 //   tests/xrun build/bench/project_bench
 // Usage: project_bench [--work DIR] [--binary PATH] [--keep] [--busy] [--cases rlws]
 #include <limits.h>
-#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -368,7 +368,6 @@ void report_follows_diff(const std::string &mode) {
   blankpairs::build_class(a.path(), b.path());
   const blankpairs::Truth &truth = blankpairs::truth();
   const auto &pairs = blankpairs::pairs();
-  const auto &firsts = blankpairs::class_firsts(), &copies = blankpairs::class_copies();
   bool project = mode == "--project";
   auto line = [project](const std::string &first, char same, const std::string &second) {
     return (project ? "PROG-1/" : "PROG/") + first +
@@ -378,12 +377,8 @@ void report_follows_diff(const std::string &mode) {
   for (int set = 0; set < blankpairs::SETS; set++) {
     SCOPED_TRACE(blankpairs::set_text(set));
     std::vector<std::string> want;
-    for (size_t r = 0; r < pairs.size(); r++)
-      want.push_back(line(pairs[r].name, truth.rows[r][set], pairs[r].name));
-    for (size_t f = 0; f < firsts.size(); f++)
-      for (size_t c = 0; c < copies.size(); c++)
-        if (!project || firsts[f].rel == std::string(copies[c].rel))
-          want.push_back(line(firsts[f].rel, truth.klass[f][c][set], copies[c].rel));
+    for (const blankpairs::Outcome &o : blankpairs::outcomes(set, project))
+      want.push_back(line(o.first, o.same, o.second));
     std::vector<std::string> args = {"--print", mode, "--all"};
     const std::vector<std::string> &options = blankpairs::option_sets()[set];
     args.insert(args.end(), options.begin(), options.end());

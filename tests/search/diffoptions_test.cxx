@@ -50,16 +50,9 @@ protected:
   }
   // What diff -q says of every pair the search makes under the set.
   std::map<std::string, char> expected(int set) const {
-    const blankpairs::Truth &truth = blankpairs::truth();
     std::map<std::string, char> m;
-    for (size_t r = 0; r < blankpairs::pairs().size(); r++)
-      m[std::string(blankpairs::pairs()[r].name) + "|" + blankpairs::pairs()[r].name] =
-        truth.rows[r][set];
-    const auto &firsts = blankpairs::class_firsts(), &copies = blankpairs::class_copies();
-    for (size_t f = 0; f < firsts.size(); f++)
-      for (size_t c = 0; c < copies.size(); c++)
-        if (!search.proj || firsts[f].rel == std::string(copies[c].rel))
-          m[std::string(firsts[f].rel) + "|" + copies[c].rel] = truth.klass[f][c][set];
+    for (const blankpairs::Outcome &o : blankpairs::outcomes(set, search.proj))
+      m[o.first + "|" + o.second] = o.same;
     return m;
   }
   // The two files of each comparison by diff of files of the trees (not the

@@ -291,6 +291,27 @@ inline const Truth &truth() {
   return t;
 }
 
+// A pair the search makes of trees written by build and build_class: the
+// relative paths of its two files, and what diff -q with a set says of it.
+struct Outcome {
+  std::string first, second;
+  char same;
+};
+
+// Every pair the search makes under the set, in project mode or library
+// mode (where each of the class's first files pairs with every copy).
+inline std::vector<Outcome> outcomes(int set, bool project) {
+  const Truth &t = truth();
+  std::vector<Outcome> out;
+  for (size_t r = 0; r < pairs().size(); r++)
+    out.push_back({pairs()[r].name, pairs()[r].name, t.rows[r][set]});
+  for (size_t f = 0; f < class_firsts().size(); f++)
+    for (size_t c = 0; c < class_copies().size(); c++)
+      if (!project || std::string(class_firsts()[f].rel) == class_copies()[c].rel)
+        out.push_back({class_firsts()[f].rel, class_copies()[c].rel, t.klass[f][c][set]});
+  return out;
+}
+
 } // namespace blankpairs
 
 #endif
