@@ -32,6 +32,12 @@ bool diffrequest(bool files, std::string *left, std::string *right, std::string 
 
 namespace {
 
+bool opening = false;  // a diff window's first load runs
+
+// A window whose load runs is not replaced: its load would return into a
+// window deleted under it.
+bool diff_busy() { return opening || (wDiff && wDiff->loading()); }
+
 void close_diff() {
   if (wDiff) {
     wDiff->hide();
@@ -44,15 +50,20 @@ void close_diff() {
 
 void showdiff(bool files) {
   std::string left, right, title;
-  if (!diffrequest(files, &left, &right, &title)) return;
+  if (diff_busy() || !diffrequest(files, &left, &right, &title)) return;
   close_diff();
+  opening = true;
   wDiff = new UIdiff(left.c_str(), right.c_str(), title.c_str(), 0, 0, 640, 480);
+  opening = false;
 }
 
 void showcompare(const std::string &left, const std::string &right) {
   std::string keep[2];
   std::string ltitle = printable(left.c_str(), &keep[0]);
   std::string rtitle = printable(right.c_str(), &keep[1]);
+  if (diff_busy()) return;
   close_diff();
+  opening = true;
   wDiff = new UIdiff(left.c_str(), right.c_str(), ltitle, rtitle, 0, 0, 640, 480);
+  opening = false;
 }

@@ -2,15 +2,19 @@
 // The tree comparison of a directory view: both sides listed level by
 // level, file pairs handed to helper processes as they are met, and each
 // entry of the top level given up as soon as one difference below it is
-// known.
+// known; the caller's poll runs between the steps and while they wait.
 #include "search/treecompare.h"
 
 #include <errno.h>
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <map>
 
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/quietpool.h"
 #include "platform/samebytes.h"
@@ -22,6 +26,10 @@ namespace {
 
 using platform::DirEntry;
 using platform::DirId;
+
+// The poll runs at most this often, and waits last at most this long, so
+// that it comes well within its 25 ms.
+const int SLICE_MS = 10;
 
 bool by_name(const DirEntry &a, const DirEntry &b) {
   return strcmp(a.name.c_str(), b.name.c_str()) < 0;
@@ -43,8 +51,9 @@ bool contains(const std::vector<DirId> &ids, const DirId &id) {
 class Comparer {
 public:
   Comparer(std::vector<Entry> &top, int width, const DirId ids[2],
-           const std::vector<std::string> &options);
+           const std::vector<std::string> &options, const Poll &poll);
   ~Comparer() { delete pool_; }
+  bool stopped() const { return stopped_; }
   void entry(size_t t, platform::EntryKind lk, platform::EntryKind rk, const std::string &l,
              const std::string &r);
   void finish();
@@ -60,7 +69,12 @@ private:
   platform::QuietPool *pool_ = 0;
   std::map<long, Pending> pending_;
   std::vector<DirId> open_[2];
+  const Poll &poll_;
+  long long polled_at_;  // when poll_ last ran
+  bool stopped_ = false;
 
+  bool go_on();
+  platform::Bytes bytes_of(const std::string &l, const std::string &r);
   void subtree(size_t t, const std::string &l, const std::string &r);
   void pair(size_t t, const std::string &l, const std::string &r);
   void collect_one();
@@ -73,30 +87,68 @@ private:
 };
 
 Comparer::Comparer(std::vector<Entry> &top, int width, const DirId ids[2],
-                   const std::vector<std::string> &options)
-  : top_(top), options_(options), blanks_(ignored_white_space(options)) {
+                   const std::vector<std::string> &options, const Poll &poll)
+  : top_(top), options_(options), blanks_(ignored_white_space(options)), poll_(poll),
+    polled_at_(platform::monotonic_ms()) {
   if (width <= 0) width = platform::worker_count();
   if (width > 1) pool_ = new platform::QuietPool(width);
   for (int s = 0; s < 2; s++) open_[s].push_back(ids[s]);
+}
+
+// False once the comparison is to stop: poll_ runs when its time has come,
+// and when it says to stop the helpers and their children end here.
+bool Comparer::go_on() {
+  if (stopped_ || !poll_) return !stopped_;
+  long long now = platform::monotonic_ms();
+  if (now - polled_at_ < SLICE_MS) return true;
+  polled_at_ = now;
+  if (poll_()) return true;
+  stopped_ = true;
+  if (pool_) pool_->abandon();
+  pending_.clear();
+  return false;
+}
+
+// The bytes of a pair, read beside this thread while poll_ runs on it; a
+// stop ends the reading at its next block.
+platform::Bytes Comparer::bytes_of(const std::string &l, const std::string &r) {
+  if (!poll_) return platform::compare_bytes_blank_free(l.c_str(), r.c_str(), blanks_);
+  std::atomic<bool> stop(false);
+  std::future<platform::Bytes> reading = std::async(std::launch::async, [&] {
+    return platform::compare_bytes_blank_free(l.c_str(), r.c_str(), blanks_, &stop);
+  });
+  while (reading.wait_for(std::chrono::milliseconds(SLICE_MS)) != std::future_status::ready)
+    if (!go_on()) stop = true;
+  return reading.get();
 }
 
 // One pair, waited for right here: the bytes (beyond the white space
 // that diff ignores), then diff for what they leave open.  A diff that
 // cannot be started leaves the pair not known to be alike.
 void Comparer::run_here(size_t t, const std::string &l, const std::string &r) {
-  platform::Bytes b = platform::compare_bytes_blank_free(l.c_str(), r.c_str(), blanks_);
+  platform::Bytes b = bytes_of(l, r);
+  if (stopped_) return;
   if (b != platform::BYTES_UNKNOWN) {
     if (b != platform::BYTES_SAME) top_[t].differs = true;
     return;
   }
   std::vector<std::string> words = quiet_diff_words(l, r, options_);
   pid_t pid = platform::spawn_quiet(argv_of(words).data());
-  if (pid < 0 || platform::wait_exit(pid) != 0) top_[t].differs = true;
+  if (pid < 0) {
+    top_[t].differs = true;
+    return;
+  }
+  int status =
+    poll_ ? platform::wait_exit(pid, [this] { return go_on(); }) : platform::wait_exit(pid);
+  if (status != 0 && !stopped_) top_[t].differs = true;
 }
 
+// Waits for one request of the pool to end, in slices while poll_ runs.
 void Comparer::collect_one() {
   int status, err;
-  long id = pool_->wait_one(&status, &err);
+  long id;
+  while ((id = pool_->wait_one(&status, &err, 0, poll_ ? SLICE_MS : -1)) < 0)
+    if (!go_on() || pool_->running() == 0) return;
   auto it = pending_.find(id);
   if (it == pending_.end()) return;
   Pending p = it->second;
@@ -113,8 +165,8 @@ void Comparer::pair(size_t t, const std::string &l, const std::string &r) {
     run_here(t, l, r);
     return;
   }
-  while (!pool_->has_room()) collect_one();
-  if (top_[t].differs) return;  // known meanwhile
+  while (!stopped_ && !pool_->has_room()) collect_one();
+  if (stopped_ || top_[t].differs) return;  // known meanwhile
   std::vector<std::string> words = quiet_diff_words(l, r, options_);
   std::vector<const char *> argv = argv_of(words);
   long id = pool_->start(argv.data(), l.c_str(), r.c_str(), blanks_ != 0);
@@ -127,7 +179,7 @@ void Comparer::pair(size_t t, const std::string &l, const std::string &r) {
 }
 
 void Comparer::finish() {
-  while (pool_ && pool_->running() > 0) collect_one();
+  while (pool_ && !stopped_ && pool_->running() > 0) collect_one();
 }
 
 // An entry on both sides, below entry t of the top level, by its kinds: two
@@ -135,6 +187,7 @@ void Comparer::finish() {
 // never read: alike only as one special file on both sides.
 void Comparer::entry(size_t t, platform::EntryKind lk, platform::EntryKind rk,
                      const std::string &l, const std::string &r) {
+  if (!go_on()) return;
   if (lk != rk) top_[t].differs = true;
   else if (lk == platform::KIND_DIR) subtree(t, l, r);
   else if (lk == platform::KIND_FILE) pair(t, l, r);
@@ -144,7 +197,7 @@ void Comparer::entry(size_t t, platform::EntryKind lk, platform::EntryKind rk,
 void Comparer::entries(size_t t, const std::string &l, const std::string &r,
                        const std::vector<DirEntry> &le, const std::vector<DirEntry> &re) {
   size_t i = 0, j = 0;
-  while (!top_[t].differs && (i < le.size() || j < re.size())) {
+  while (!stopped_ && !top_[t].differs && (i < le.size() || j < re.size())) {
     int c = i == le.size() ? 1 : j == re.size() ? -1 : strcmp(le[i].name.c_str(), re[j].name.c_str());
     if (c != 0) {  // on one side only
       top_[t].differs = true;
@@ -156,7 +209,7 @@ void Comparer::entries(size_t t, const std::string &l, const std::string &r,
 }
 
 void Comparer::subtree(size_t t, const std::string &l, const std::string &r) {
-  if (top_[t].differs) return;
+  if (stopped_ || top_[t].differs) return;
   std::vector<DirEntry> le, re;
   DirId li, ri;
   if (!listed(l, &le, &li) || !listed(r, &re, &ri)) {
@@ -198,8 +251,8 @@ void merge(const std::vector<DirEntry> &le, const std::vector<DirEntry> &re,
 
 } // namespace
 
-bool compare(const char *left, const char *right, std::vector<Entry> *out, Failure *why,
-             int width, const std::vector<std::string> &options) {
+Outcome compare(const char *left, const char *right, std::vector<Entry> *out, Failure *why,
+                int width, const std::vector<std::string> &options, const Poll &poll) {
   out->clear();
   const char *sides[2] = {left, right};
   std::vector<DirEntry> listing[2];
@@ -208,19 +261,19 @@ bool compare(const char *left, const char *right, std::vector<Entry> *out, Failu
     if (sides[s] && !listed(sides[s], &listing[s], &ids[s])) {
       why->side = s;
       why->err = errno ? errno : EIO;
-      return false;
+      return UNLISTED;
     }
   merge(listing[0], listing[1], out);
-  if (!left || !right) return true;
-  Comparer c(*out, width, ids, options);
-  for (size_t t = 0; t < out->size(); t++) {
+  if (!left || !right) return COMPARED;
+  Comparer c(*out, width, ids, options, poll);
+  for (size_t t = 0; t < out->size() && !c.stopped(); t++) {
     Entry &e = (*out)[t];
     if (!e.left || !e.right) continue;
     c.entry(t, e.left_kind, e.right_kind, std::string(left) + "/" + e.name,
             std::string(right) + "/" + e.name);
   }
   c.finish();
-  return true;
+  return c.stopped() ? STOPPED : COMPARED;
 }
 
 } // namespace treecompare

@@ -5,6 +5,7 @@
 #ifndef TREVALO_TREECOMPARE_H
 #define TREVALO_TREECOMPARE_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,16 @@ struct Failure {
   int err = 0;
 };
 
+// How a comparison ended.
+enum Outcome {
+  COMPARED,  // every entry is marked
+  UNLISTED,  // a side could not be listed: *why says which
+  STOPPED    // poll said to stop: the marks are not to be trusted
+};
+
+// What the caller runs while compare waits: false stops the comparison.
+using Poll = std::function<bool()>;
+
 // The entries of the directories left and right, in the byte order of
 // their names, "." and ".." left out.  A null side is an empty directory.
 // Files are compared as the search compares them: equal bytes are alike,
@@ -38,10 +49,14 @@ struct Failure {
 // With diff's options (--ignore-all-space and the like) files whose bytes
 // differ are not alike when they still differ with all white space taken
 // out, and diff -q with the options decides those that do not.  Below a subdirectory, a link back to a
-// directory it lies in is not followed.  False, with *why set, when a side
-// cannot be listed.
-bool compare(const char *left, const char *right, std::vector<Entry> *out, Failure *why,
-             int width = 0, const std::vector<std::string> &options = {});
+// directory it lies in is not followed.  UNLISTED, with *why set, when a
+// side cannot be listed.  poll, when given, is called on this thread at
+// least every 25 ms while the comparison runs; once it returns false the
+// comparison ends at once, its children ended and reaped, and compare
+// returns STOPPED.
+Outcome compare(const char *left, const char *right, std::vector<Entry> *out, Failure *why,
+                int width = 0, const std::vector<std::string> &options = {},
+                const Poll &poll = Poll());
 
 } // namespace treecompare
 

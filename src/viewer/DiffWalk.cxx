@@ -69,13 +69,30 @@ void DiffWalk::note_whitespace() {
   if (t != label) window_->copy_label(t.c_str());  // the window keeps its own copy
 }
 
+// The window's events, run while a load waits: false once the window is
+// closed, or no window is left on the screen.  A first load that waits
+// puts the window on the screen, where it answers meanwhile.
+bool DiffWalk::events(bool *showing) const {
+  if (!*showing) {
+    window_->show();
+    Fl::focus(window_);  // its keys work at once, as when it opens
+    *showing = true;
+  }
+  return uihooks.check() != 0 && window_->shown();
+}
+
 // The comparison what, loaded afresh into the view; then what the load said
 // goes to an alert.  The rows on screen go first, so that their memory
 // serves the new ones.
 LoadOutcome DiffWalk::load(const Operands &what) {
   view_->clear();
   DiffModel rows;
-  LoadOutcome o = loader::load(what, options_, &rows);
+  loader::Poll poll;
+  bool showing = window_ && window_->shown();
+  if (window_) poll = [this, &showing] { return events(&showing); };
+  loading_ = true;
+  LoadOutcome o = loader::load(what, options_, &rows, poll);
+  loading_ = false;
   view_->rows(std::move(rows));
   note_ = o.note;
   if (!o.alert.empty()) uihooks.alert(o.alert.c_str());
@@ -89,12 +106,14 @@ LoadOutcome DiffWalk::start(const std::string &left, const std::string &right,
   l.title[0] = ltitle;
   l.title[1] = rtitle;
   levels_.assign(1, l);
+  show_title();  // on the window while the load runs
   LoadOutcome o = load(l.what);
   show_title();
   return o;
 }
 
 bool DiffWalk::open_selected() {
+  if (loading_) return false;
   const DiffModel &rows = view_->rows();
   DiffView::Place here = view_->place();
   int row = here.select_start;
@@ -112,7 +131,9 @@ bool DiffWalk::open_selected() {
     return false;
   }
   levels_.back().place = here;
-  if (!load(c.what).loaded) {  // it said why; the view it came from comes back
+  LoadOutcome o = load(c.what);
+  if (o.stopped) return false;  // the window is gone
+  if (!o.loaded) {  // it said why; the view it came from comes back
     back_to_current();
     return false;
   }
@@ -149,6 +170,7 @@ void DiffWalk::toggle_whitespace() {
 }
 
 int DiffWalk::key() {
+  if (loading_) return 1;  // no key of the walk until the view is there
   int k = Fl::event_key();
   if (k == FL_Enter || k == FL_KP_Enter) {
     open_selected();
@@ -162,6 +184,7 @@ int DiffWalk::key() {
 }
 
 int DiffWalk::load_key() {
+  if (loading_) return 0;
   int k = Fl::event_key();
   if (k == FL_F + 5) {
     reload();

@@ -4,7 +4,9 @@
 // selected row in the same window; Alt+Up or Alt+Left returns to the view
 // it came from, where its first visible row and its selection were; F5
 // loads the view on screen again; 'w' ignores all whitespace or no longer.
-// What a load says goes to an alert, the only one the viewer shows.
+// What a load says goes to an alert, the only one the viewer shows.  The
+// window's events run while a directory view's pairs are compared; its
+// close stops the load, and the walk's keys wait for none meanwhile.
 #ifndef TREVALO_DIFFWALK_H
 #define TREVALO_DIFFWALK_H
 
@@ -56,6 +58,8 @@ public:
   // diff's options for the loads: the run's at first.
   const std::vector<std::string> &diff_options() const { return options_; }
   bool ignoring_whitespace() const;
+  // A load runs, with the window's events inside it.
+  bool loading() const { return loading_; }
 
   size_t depth() const { return levels_.size(); }
   const Level &current() const { return levels_.back(); }
@@ -77,8 +81,10 @@ private:
   std::vector<Level> levels_;  // the first view first, the one on screen last
   std::vector<std::string> options_;
   std::string note_;  // what the last load added to the title
+  bool loading_ = false;
 
   LoadOutcome load(const Operands &what);
+  bool events(bool *showing) const;
   void show_title();
   void back_to_current();  // the current level loaded again, where it stood
 };

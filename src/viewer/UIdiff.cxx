@@ -33,14 +33,17 @@ UIdiff::UIdiff(const char *left, const char *right, const std::string &ltitle,
   view = new DiffView(0, 0, w, h);
   view->callback(view_cb, this);
   walk = new DiffWalk(this, view);
-  // Any alert about the comparison counts, diff's own failures too.
-  failed_ = !walk->start(left, right, ltitle, rtitle).alert.empty();
   end();
   resizable(view);
   if (Fl::event_dispatch() != dispatch) {
     next_dispatch_ = Fl::event_dispatch();
     Fl::event_dispatch(dispatch);
   }
+  // Any alert about the comparison counts, diff's own failures too.  A
+  // load that waited showed the window already, and a close then stopped it.
+  LoadOutcome first = walk->start(left, right, ltitle, rtitle);
+  failed_ = !first.alert.empty();
+  if (first.stopped) return;  // closed
   show();
   Fl::focus(this);  // its keys work at once, with or without a window manager
 }
@@ -54,6 +57,8 @@ UIdiff::~UIdiff() {
     view = 0;
   }
 }
+
+bool UIdiff::loading() const { return walk->loading(); }
 
 namespace {
 

@@ -36,6 +36,8 @@ public:
   // The comparison the window opened with could not be shown whole, and an
   // alert said why (--compare then ends with status 2).
   bool failed() const { return failed_; }
+  // A load runs in it, with the events inside it.
+  bool loading() const;
   int handle(int event) override;
   void draw_overlay() override;
 };

@@ -23,7 +23,8 @@ bool comparison_failed(int status) { return status == 2 || status < 0; }
 
 bool is_dir(const std::string &p) { return platform::path_kind(p) == platform::KIND_DIR; }
 
-LoadOutcome load(const Operands &what, const std::vector<std::string> &options, DiffModel *rows) {
+LoadOutcome load(const Operands &what, const std::vector<std::string> &options, DiffModel *rows,
+                 const Poll &poll) {
   rows->clear();
   const Operand &l = what.left, &r = what.right;
   if (r.kind == Operand::REVISION) return load_revision(l.text, r.text, options, rows);
@@ -31,7 +32,7 @@ LoadOutcome load(const Operands &what, const std::vector<std::string> &options, 
   bool empty = l.kind == Operand::EMPTY || r.kind == Operand::EMPTY;
   if (empty ? dir[0] || dir[1] : dir[0] && dir[1])
     return load_trees(l.kind == Operand::EMPTY ? 0 : l.text.c_str(),
-                      r.kind == Operand::EMPTY ? 0 : r.text.c_str(), options, rows);
+                      r.kind == Operand::EMPTY ? 0 : r.text.c_str(), options, rows, poll);
   if (empty) return load_empty_side(l, r, options, rows);
   return load_pair(l.text, r.text, dir, options, rows);
 }

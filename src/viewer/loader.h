@@ -7,6 +7,7 @@
 
 #include <stdio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,18 @@
 
 namespace loader {
 
+// What a load runs while it waits (the window's events): false stops it.
+using Poll = std::function<bool()>;
+
 // The rows of the comparison what names, with diff's options, in *rows
 // (emptied first): a revision of a working copy (load_revision), a side
 // that is empty (a directory beside it: load_trees, a file:
 // load_empty_side), two directories (load_trees), or two paths of which one
-// may be a directory (load_pair).  A failure leaves no rows.
-LoadOutcome load(const Operands &what, const std::vector<std::string> &options, DiffModel *rows);
+// may be a directory (load_pair).  A failure leaves no rows.  poll, when
+// given, runs every few milliseconds while a directory view's pairs are
+// compared; once it returns false the load ends, stopped, without rows.
+LoadOutcome load(const Operands &what, const std::vector<std::string> &options, DiffModel *rows,
+                 const Poll &poll = Poll());
 
 // Two files, or a file and its namesake in the other side's directory:
 // diff -u with the options, the right-hand file read beside it.  dir says
@@ -35,9 +42,11 @@ LoadOutcome load_empty_side(const Operand &left, const Operand &right,
                             const std::vector<std::string> &options, DiffModel *rows);
 
 // A directory view of two trees, a null side standing for an empty
-// directory: one row per name of either side, marked as the trees compare.
+// directory: one row per name of either side, marked as the trees compare,
+// poll running meanwhile as load says.
 LoadOutcome load_trees(const char *left, const char *right,
-                       const std::vector<std::string> &options, DiffModel *rows);
+                       const std::vector<std::string> &options, DiffModel *rows,
+                       const Poll &poll = Poll());
 
 // The working file or directory path against rev of its working copy (""
 // for the base): cvs, subversion or git.

@@ -29,10 +29,13 @@ void add_dots(std::vector<treecompare::Entry> *entries) {
 } // namespace
 
 LoadOutcome load_trees(const char *left, const char *right,
-                       const std::vector<std::string> &options, DiffModel *rows) {
+                       const std::vector<std::string> &options, DiffModel *rows,
+                       const Poll &poll) {
   std::vector<treecompare::Entry> entries;
   treecompare::Failure why;
-  if (!treecompare::compare(left, right, &entries, &why, 0, options))
+  treecompare::Outcome end = treecompare::compare(left, right, &entries, &why, 0, options, poll);
+  if (end == treecompare::STOPPED) return LoadOutcome::stopped_by_poll();
+  if (end == treecompare::UNLISTED)
     return LoadOutcome::failed(unable_to_open(why.side == 0 ? left : right, strerror(why.err)));
   rows->directory(true);
   add_dots(&entries);

@@ -11,6 +11,7 @@ struct LoadOutcome {
   bool loaded = false;  // the rows are there to show (there may be none)
   std::string alert;    // why nothing loaded, or what went wrong on the way; "" for nothing
   std::string note;     // what the window's title gains, such as " (mode 100644 -> 100755)"
+  bool stopped = false; // the caller's poll stopped it: nothing to show or say
 
   static LoadOutcome shown(std::string alert = "") {
     LoadOutcome o;
@@ -21,6 +22,11 @@ struct LoadOutcome {
   static LoadOutcome failed(std::string alert) {
     LoadOutcome o;
     o.alert = alert;
+    return o;
+  }
+  static LoadOutcome stopped_by_poll() {
+    LoadOutcome o;
+    o.stopped = true;
     return o;
   }
 };

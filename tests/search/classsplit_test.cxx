@@ -165,8 +165,9 @@ TEST_F(ClassSplitTest, PairByPairCollidingKeysLeaveTheDecisionToDiff) {
         std::vector<treecompare::Entry> entries;
         treecompare::Failure why;
         trees::FakeDiff fake;
-        ASSERT_TRUE(treecompare::compare(a.path().c_str(), b.path().c_str(), &entries, &why,
-                                         width, options));
+        ASSERT_EQ(treecompare::COMPARED,
+                  treecompare::compare(a.path().c_str(), b.path().c_str(), &entries, &why,
+                                       width, options));
         ASSERT_EQ(entries.size(), pairs.size());
         for (const treecompare::Entry &e : entries)
           EXPECT_EQ(!e.differs, tree_truth[e.name]) << what << " tree, width " << width << " " << e.name;

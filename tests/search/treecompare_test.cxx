@@ -5,17 +5,22 @@
 // one-sided; side by side and one at a time alike.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "search/treecompare.h"
 #include "support/blankpairs.h"
 #include "support/scratch.h"
+#include "support/trees.h"
 
 namespace {
 
@@ -181,7 +186,9 @@ TEST(TreeCompare, MarksWhatDiffRqReports) {
     for (int width : {1, 4}) {
       std::vector<treecompare::Entry> entries;
       treecompare::Failure why;
-      ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width)) << c.what;
+      ASSERT_EQ(treecompare::COMPARED,
+                treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width))
+        << c.what;
       EXPECT_EQ(marks_of(entries), want) << c.what << ", width " << width;
     }
     scratch::remove_tree(root);
@@ -203,7 +210,7 @@ TEST(TreeCompare, ALoopOnOneSideOnlyIsADifference) {
   for (int width : {1, 4}) {
     std::vector<treecompare::Entry> entries;
     treecompare::Failure why;
-    ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width));
+    ASSERT_EQ(treecompare::COMPARED, treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width));
     EXPECT_EQ(marks_of(entries).differ, std::set<std::string>{"top"}) << width;
   }
   scratch::remove_tree(root);
@@ -230,12 +237,101 @@ TEST(TreeCompare, DiffsOptionsDecideEveryPair) {
     for (int width : {1, 4}) {
       std::vector<treecompare::Entry> entries;
       treecompare::Failure why;
-      ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width, options));
+      ASSERT_EQ(treecompare::COMPARED,
+                treecompare::compare(a.c_str(), b.c_str(), &entries, &why, width, options));
       EXPECT_EQ(marks_of(entries), want) << blankpairs::set_text(set) << ", width " << width;
     }
   }
   scratch::remove_tree(root);
   EXPECT_TRUE(scratch::no_children());
+}
+
+// A diff first on PATH that never answers, each call's pid written first.
+class HangingDiff {
+public:
+  HangingDiff() {
+    std::ofstream out(bin_ / "diff");
+    out << "#!/bin/sh\necho $$ >> '" << bin_ / "pids" << "'\nexec sleep 1000\n";
+    out.close();
+    chmod((bin_ / "diff").c_str(), 0755);
+    const char *old = getenv("PATH");
+    path_.reset(new trees::PathGuard(bin_.path() + ":" + (old ? old : "/usr/bin:/bin")));
+  }
+  std::vector<pid_t> pids() const {
+    std::ifstream in(bin_ / "pids");
+    std::vector<pid_t> all;
+    for (pid_t p; in >> p;) all.push_back(p);
+    return all;
+  }
+
+private:
+  trees::TempDir bin_;
+  std::unique_ptr<trees::PathGuard> path_;
+};
+
+// pid has ended (whoever reaps it) within a second.
+bool ends_soon(pid_t pid) {
+  for (int i = 0; i < 100; i++) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    if (line.substr(line.rfind(')') + 2, 1) == "Z") return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// While compare waits, for a diff that never answers (a pair alike but
+// for blanks, under --ignore-all-space) or for the bytes of two large
+// files, the poll runs often; once it says to stop, compare returns at
+// once, stopped, with every child ended and reaped.
+TEST(TreeCompare, APollRunsWhileItWaitsAndStopsIt) {
+  HangingDiff hang;
+  std::string root = scratch::make_dir(), a = root + "/a", b = root + "/b";
+  dir(a);
+  dir(b);
+  dir(a + "/blanks");
+  dir(b + "/blanks");
+  file(a + "/blanks/f", "a b\n");
+  file(b + "/blanks/f", "ab\n");
+  dir(a + "/large");
+  dir(b + "/large");
+  for (const std::string &side : {a, b}) {  // sparse: no room taken, read at memory speed
+    file(side + "/large/big", "");
+    ASSERT_EQ(truncate((side + "/large/big").c_str(), 64LL << 30), 0);
+  }
+  struct Wait {
+    const char *what, *dir;
+    std::vector<std::string> options;
+  } waits[] = {{"a diff that never answers", "blanks", {"--ignore-all-space"}},
+               {"large identical files", "large", {}}};
+  for (const Wait &w : waits)
+    for (int width : {1, 4}) {
+      std::string l = a + "/" + w.dir, r = b + "/" + w.dir;
+      long long start = platform::monotonic_ms(), last = start, worst = 0;
+      auto poll = [&] {
+        long long now = platform::monotonic_ms();
+        worst = std::max(worst, now - last);
+        last = now;
+        return now - start < 400;
+      };
+      std::vector<treecompare::Entry> entries;
+      treecompare::Failure why;
+      EXPECT_EQ(treecompare::compare(l.c_str(), r.c_str(), &entries, &why, width, w.options, poll),
+                treecompare::STOPPED)
+        << w.what << ", width " << width;
+      long long ended = platform::monotonic_ms();
+      EXPECT_LE(worst, 100) << w.what << ", width " << width;
+      EXPECT_LT(ended - last, 250) << w.what << ", width " << width;
+      EXPECT_TRUE(scratch::no_children()) << w.what << ", width " << width;
+    }
+  std::vector<pid_t> pids = hang.pids();
+  EXPECT_EQ(pids.size(), 2u) << "the hanging diff ran once for each width";
+  for (pid_t p : pids) {
+    EXPECT_TRUE(ends_soon(p)) << "diff " << p << " still runs";
+    kill(p, SIGKILL);  // not left behind should the test fail
+  }
+  scratch::remove_tree(root);
 }
 
 TEST(TreeCompare, ByteOrderKindsAndAnEmptySide) {
@@ -249,7 +345,7 @@ TEST(TreeCompare, ByteOrderKindsAndAnEmptySide) {
   ASSERT_EQ(mkfifo((root + "/a/fifo").c_str(), 0600), 0);
   std::vector<treecompare::Entry> entries;
   treecompare::Failure why;
-  ASSERT_TRUE(treecompare::compare((root + "/a").c_str(), 0, &entries, &why));
+  ASSERT_EQ(treecompare::COMPARED, treecompare::compare((root + "/a").c_str(), 0, &entries, &why));
   std::vector<std::string> names;
   for (const treecompare::Entry &e : entries) {
     names.push_back(e.name);
@@ -279,14 +375,15 @@ TEST(TreeCompare, FifosUnreadableSubdirectoriesAndMissingSides) {
   bool can_lock = access((b + "/locked/f").c_str(), F_OK) != 0;  // not when root
   std::vector<treecompare::Entry> entries;
   treecompare::Failure why;
-  ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why));
+  ASSERT_EQ(treecompare::COMPARED, treecompare::compare(a.c_str(), b.c_str(), &entries, &why));
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].differs, can_lock);
   EXPECT_TRUE(entries[1].differs);
   EXPECT_TRUE(entries[2].differs);
   chmod((b + "/locked").c_str(), 0755);
 
-  EXPECT_FALSE(treecompare::compare(a.c_str(), (root + "/missing").c_str(), &entries, &why));
+  EXPECT_EQ(treecompare::UNLISTED,
+            treecompare::compare(a.c_str(), (root + "/missing").c_str(), &entries, &why));
   EXPECT_EQ(why.side, 1);
   EXPECT_EQ(why.err, ENOENT);
   scratch::remove_tree(root);
@@ -308,7 +405,7 @@ TEST(TreeCompare, DeepTreesAndManyEntries) {
   for (int i = 0; i < 100000; i++) file(a + "/many" + std::to_string(i), "");
   std::vector<treecompare::Entry> entries;
   treecompare::Failure why;
-  ASSERT_TRUE(treecompare::compare(a.c_str(), b.c_str(), &entries, &why));
+  ASSERT_EQ(treecompare::COMPARED, treecompare::compare(a.c_str(), b.c_str(), &entries, &why));
   ASSERT_EQ(entries.size(), 100001u);
   EXPECT_EQ(entries[0].name, "d");
   EXPECT_TRUE(entries[0].differs);
