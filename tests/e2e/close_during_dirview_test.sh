@@ -6,9 +6,6 @@
 # pair that differs in blanks only, under --ignore-all-space) and with
 # large identical files whose bytes are being read.
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-sid=
-end_session() { [ -n "$sid" ] && kill -KILL -- "-$sid" 2>/dev/null; }
-trap 'end_session; finish' EXIT
 
 bin=$work/bin
 mkdir -p "$bin" "$work/h1/d" "$work/h2/d" "$work/l1" "$work/l2"
@@ -20,29 +17,17 @@ for i in 1 2 3 4; do
   truncate -s 32G "$work/l1/big$i" "$work/l2/big$i"  # sparse: no room taken
 done
 
-session() { ps -e -o sid=,pid= | awk -v s="$1" '$1 == s { print $2 }'; }
-
 # close_case WHAT PATH ARGS...: --compare started in a session of its own,
 # its window closed while the view's pairs are compared.
 close_case() {
-  local what=$1 path=$2 left win
+  local what=$1 path=$2 win
   shift 2
   PATH=$path setsid "$TREVALO_BINARY" --compare "$@" >"$work/out" 2>"$work/err" &
   app_pid=$!
   win=$(find_window_like " -vs- ")
   sleep 1  # the comparison waits by now
   kill -0 "$app_pid" 2>/dev/null || fail "$what: the comparison ended before the close"
-  sid=$app_pid
-  close_and_wait "$win" 30
-  [ "$app_status" -eq 0 ] || fail "$what: exit status $app_status; stderr: $(cat "$work/err")"
-  for _ in $(seq 1 10); do
-    left=$(session "$sid")
-    [ -z "$left" ] && break
-    sleep 0.1
-  done
-  [ -z "$left" ] || fail "$what: left behind: $(ps -o pid,cmd -p "$(echo $left | tr ' ' ,)")"
-  sid=
-  echo "PASS: $what"
+  close_in_session "$what" "$win"
 }
 
 close_case "a diff that never answers" "$bin:$PATH" --ignore-all-space -- "$work/h1" "$work/h2"

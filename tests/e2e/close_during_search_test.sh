@@ -6,12 +6,6 @@
 # own threads are reading (for their bytes in project mode, for their keys
 # in library mode).
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-# A program that failed the test may leave its helpers and their children:
-# the whole group of its session goes.
-sid=
-end_session() { [ -n "$sid" ] && kill -KILL -- "-$sid" 2>/dev/null; }
-trap 'end_session; finish' EXIT
-
 bin=$work/bin
 mkdir -p "$bin" "$work/h1/d" "$work/h2/d" "$work/l1" "$work/l2"
 printf '#!/bin/sh\necho $$ >> "%s/started"\nexec sleep 1000\n' "$work" >"$bin/diff"
@@ -22,13 +16,10 @@ for i in 1 2 3 4; do
   truncate -s 32G "$work/l1/big$i" "$work/l2/big$i"  # sparse: no room taken
 done
 
-# The processes of session $1, one pid a line.
-session() { ps -e -o sid=,pid= | awk -v s="$1" '$1 == s { print $2 }'; }
-
 # close_case WHAT PATH ARGS...: the program started in a session of its
 # own with --run, its window closed once the search is under way.
 close_case() {
-  local what=$1 path=$2 left
+  local what=$1 path=$2
   shift 2
   PATH=$path setsid "$TREVALO_BINARY" --run "$@" >"$work/out" 2>"$work/err" &
   app_pid=$!
@@ -36,17 +27,7 @@ close_case() {
   sleep 1.5  # the search is reading or waiting by now
   kill -0 "$app_pid" 2>/dev/null || fail "$what: the search ended before the close"
   echo "$what:"
-  sid=$app_pid
-  close_and_wait "$main" 30
-  [ "$app_status" -eq 0 ] || fail "$what: exit status $app_status; stderr: $(cat "$work/err")"
-  for _ in $(seq 1 10); do
-    left=$(session "$sid")
-    [ -z "$left" ] && break
-    sleep 0.1
-  done
-  [ -z "$left" ] || fail "$what: left behind: $(ps -o pid,cmd -p "$(echo $left | tr ' ' ,)")"
-  sid=
-  echo "PASS: $what"
+  close_in_session "$what" "$main"
 }
 
 close_case "a diff that never answers, project mode" "$bin:$PATH" --project "$work/h1" "$work/h2"

@@ -6,7 +6,12 @@ set -u
 : "${DISPLAY:?a display is needed (run under tests/xrun)}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/trevalo-e2e.XXXXXX")
 app_pid=
+# A program started in a session of its own (sid, see close_in_session)
+# that failed the test may leave its helpers and their children: the whole
+# group of its session goes.
+sid=
 finish() {
+  [ -n "$sid" ] && kill -KILL -- "-$sid" 2>/dev/null
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -91,6 +96,28 @@ close_and_wait() {
   app_status=0
   wait "$app_pid" || app_status=$?
   app_pid=
+}
+
+# The processes of session $1, one pid a line.
+session() { ps -e -o sid=,pid= | awk -v s="$1" '$1 == s { print $2 }'; }
+
+# close_in_session WHAT WINDOW: closes WINDOW of the program started as
+# app_pid in a session of its own (setsid, its standard error in
+# $work/err); fails unless it ends within 3 s with status 0 and leaves no
+# process of its session behind.
+close_in_session() {
+  local what=$1 left
+  sid=$app_pid
+  close_and_wait "$2" 30
+  [ "$app_status" -eq 0 ] || fail "$what: exit status $app_status; stderr: $(cat "$work/err")"
+  for _ in $(seq 1 10); do
+    left=$(session "$sid")
+    [ -z "$left" ] && break
+    sleep 0.1
+  done
+  [ -z "$left" ] || fail "$what: left behind: $(ps -o pid,cmd -p "$(echo $left | tr ' ' ,)")"
+  sid=
+  echo "PASS: $what"
 }
 
 expect_primary() { expect_selection primary "$1"; }
