@@ -5,12 +5,10 @@
 // one-sided; side by side and one at a time alike.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -246,47 +244,12 @@ TEST(TreeCompare, DiffsOptionsDecideEveryPair) {
   EXPECT_TRUE(scratch::no_children());
 }
 
-// A diff first on PATH that never answers, each call's pid written first.
-class HangingDiff {
-public:
-  HangingDiff() {
-    std::ofstream out(bin_ / "diff");
-    out << "#!/bin/sh\necho $$ >> '" << bin_ / "pids" << "'\nexec sleep 1000\n";
-    out.close();
-    chmod((bin_ / "diff").c_str(), 0755);
-    const char *old = getenv("PATH");
-    path_.reset(new trees::PathGuard(bin_.path() + ":" + (old ? old : "/usr/bin:/bin")));
-  }
-  std::vector<pid_t> pids() const {
-    std::ifstream in(bin_ / "pids");
-    std::vector<pid_t> all;
-    for (pid_t p; in >> p;) all.push_back(p);
-    return all;
-  }
-
-private:
-  trees::TempDir bin_;
-  std::unique_ptr<trees::PathGuard> path_;
-};
-
-// pid has ended (whoever reaps it) within a second.
-bool ends_soon(pid_t pid) {
-  for (int i = 0; i < 100; i++) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    if (line.substr(line.rfind(')') + 2, 1) == "Z") return true;
-    usleep(10000);
-  }
-  return false;
-}
-
 // While compare waits, for a diff that never answers (a pair alike but
 // for blanks, under --ignore-all-space) or for the bytes of two large
 // files, the poll runs often; once it says to stop, compare returns at
 // once, stopped, with every child ended and reaped.
 TEST(TreeCompare, APollRunsWhileItWaitsAndStopsIt) {
-  HangingDiff hang;
+  trees::HangingDiff hang;
   std::string root = scratch::make_dir(), a = root + "/a", b = root + "/b";
   dir(a);
   dir(b);
@@ -327,10 +290,7 @@ TEST(TreeCompare, APollRunsWhileItWaitsAndStopsIt) {
     }
   std::vector<pid_t> pids = hang.pids();
   EXPECT_EQ(pids.size(), 2u) << "the hanging diff ran once for each width";
-  for (pid_t p : pids) {
-    EXPECT_TRUE(ends_soon(p)) << "diff " << p << " still runs";
-    kill(p, SIGKILL);  // not left behind should the test fail
-  }
+  for (pid_t p : pids) EXPECT_TRUE(trees::ends_soon(p)) << "diff " << p << " still runs";
   scratch::remove_tree(root);
 }
 

@@ -6,6 +6,7 @@
 #include "support/searchlog.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -128,6 +129,44 @@ void FakeDiff::write_script() {
       << "exit $rc\n";
   out.close();
   chmod(script.c_str(), 0755);
+}
+
+HangingDiff::HangingDiff() {
+  std::ofstream out(bin_ / "diff");
+  out << "#!/bin/sh\necho $$ >> '" << bin_ / "pids" << "'\nexec sleep 1000\n";
+  out.close();
+  chmod((bin_ / "diff").c_str(), 0755);
+  const char *old = getenv("PATH");
+  path_ = new PathGuard(bin_.path() + ":" + (old ? old : "/usr/bin:/bin"));
+}
+
+// A call still running (its pid still the fake's sleep) is not left
+// behind should a test fail.
+HangingDiff::~HangingDiff() {
+  delete path_;
+  for (pid_t p : pids()) {
+    std::ifstream in("/proc/" + std::to_string(p) + "/cmdline");
+    std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (cmd == std::string("sleep\0" "1000\0", 11)) kill(p, SIGKILL);
+  }
+}
+
+std::vector<pid_t> HangingDiff::pids() const {
+  std::ifstream in(bin_ / "pids");
+  std::vector<pid_t> all;
+  for (pid_t p; in >> p;) all.push_back(p);
+  return all;
+}
+
+bool ends_soon(pid_t pid) {
+  for (int i = 0; i < 100; i++) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    if (line.substr(line.rfind(')') + 2, 1) == "Z") return true;
+    usleep(10000);
+  }
+  return false;
 }
 
 void FakeDiff::remove_after(int n) {

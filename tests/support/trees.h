@@ -82,6 +82,22 @@ private:
   void write_script();
 };
 
+// A diff first on PATH that never answers (it execs sleep), each call's
+// pid written first.
+class HangingDiff {
+public:
+  HangingDiff();
+  ~HangingDiff();
+  std::vector<pid_t> pids() const;  // of every call, in order
+
+private:
+  TempDir bin_;
+  PathGuard *path_;
+};
+
+// pid has ended (whoever reaps it) within a second.
+bool ends_soon(pid_t pid);
+
 // The arguments of one call with the two roots written as A and B, as
 // "second first" (the "-q" and "--" in front are checked separately).
 std::string call_text(const std::vector<std::string> &args, const std::string &a,
