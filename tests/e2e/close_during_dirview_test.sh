@@ -6,11 +6,8 @@
 # pair that differs in blanks only, under --ignore-all-space) and with
 # large identical files whose bytes are being read.
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-
-bin=$work/bin
-mkdir -p "$bin" "$work/h1/d" "$work/h2/d" "$work/l1" "$work/l2"
-printf '#!/bin/sh\necho $$ >> "%s/started"\nexec sleep 1000\n' "$work" >"$bin/diff"
-chmod +x "$bin/diff"
+hanging_diff
+mkdir -p "$work/h1/d" "$work/h2/d" "$work/l1" "$work/l2"
 for i in 1 2 3 4; do
   printf 'a b\n' >"$work/h1/d/f$i"
   printf 'ab\n' >"$work/h2/d/f$i"  # alike but for blanks: diff must decide

@@ -6,10 +6,8 @@
 # own threads are reading (for their bytes in project mode, for their keys
 # in library mode).
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-bin=$work/bin
-mkdir -p "$bin" "$work/h1/d" "$work/h2/d" "$work/l1" "$work/l2"
-printf '#!/bin/sh\necho $$ >> "%s/started"\nexec sleep 1000\n' "$work" >"$bin/diff"
-chmod +x "$bin/diff"
+hanging_diff
+mkdir -p "$work/h1/d" "$work/h2/d" "$work/l1" "$work/l2"
 for i in 1 2 3 4; do
   echo 1 >"$work/h1/d/f$i"
   ln -s nowhere "$work/h2/d/f$i"  # a pair diff must decide

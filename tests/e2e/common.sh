@@ -98,6 +98,15 @@ close_and_wait() {
   app_pid=
 }
 
+# A diff that never answers in $work/bin (set as bin), each call's pid
+# appended to $work/started.
+hanging_diff() {
+  bin=$work/bin
+  mkdir -p "$bin"
+  printf '#!/bin/sh\necho $$ >> "%s/started"\nexec sleep 1000\n' "$work" >"$bin/diff"
+  chmod +x "$bin/diff"
+}
+
 # The processes of session $1, one pid a line.
 session() { ps -e -o sid=,pid= | awk -v s="$1" '$1 == s { print $2 }'; }
 
