@@ -6,7 +6,7 @@
 // loads the view on screen again; 'w' ignores all whitespace or no longer.
 // What a load says goes to an alert, the only one the viewer shows.  The
 // window's events run while a directory view's pairs are compared; its
-// close stops the load, and the walk's keys wait for none meanwhile.
+// close stops the load, and the walk's keys do nothing meanwhile.
 #ifndef TREVALO_DIFFWALK_H
 #define TREVALO_DIFFWALK_H
 
