@@ -20,7 +20,7 @@ bool blankKeysCollide = false;
 namespace {
 
 enum { BLOCK = 128 * 1024 };
-thread_local char block[BLOCK], stripped[BLOCK];
+thread_local char block[BLOCK];
 
 // The streams a reading feeds: the contents, and the contents without
 // white space; either may be absent.
@@ -36,9 +36,11 @@ struct Streams {
     if (free) XXH3_128bits_reset(free);
     return true;
   }
-  void update(const char *bytes, size_t n) {
+  // Strips the white space from bytes in place once the whole stream has
+  // them (strip_white never writes ahead of what it has read).
+  void update(char *bytes, size_t n) {
     if (whole) XXH3_128bits_update(whole, bytes, n);
-    if (free) XXH3_128bits_update(free, stripped, strip_white(*blanks, bytes, n, stripped));
+    if (free) XXH3_128bits_update(free, bytes, strip_white(*blanks, bytes, n, bytes));
   }
   ~Streams() {
     if (whole) XXH3_freeState(whole);

@@ -280,13 +280,11 @@ void QuietPool::stop() {
 // (end_with_parent); one that reads two files has no child.
 void QuietPool::abandon() {
   for (Slot &s : slots_) {
-    if (s.pid < 0) continue;
-    kill(s.pid, SIGTERM);
-    close(s.fd);
-    wait_exit(s.pid);
-    s = Slot{-1, -1, 0, {0}};
+    if (s.pid >= 0) kill(s.pid, SIGTERM);
+    end_helper(&s);
+    s.queued = 0;
   }
-  helpers_ = running_ = 0;
+  running_ = 0;
   unstarted_.clear();
 }
 

@@ -32,8 +32,6 @@ ssize_t read_upto(int fd, char *buf, size_t want) {
   return (ssize_t)got;
 }
 
-ssize_t read_block(int fd, char *buf) { return read_upto(fd, buf, BLOCK); }
-
 bool special(const struct stat &st) {
   return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ||
          S_ISSOCK(st.st_mode);
@@ -63,7 +61,7 @@ bool kinds_decide(const struct stat &sa, const struct stat &sb, Bytes *bytes) {
 Bytes same_contents(int fa, int fb, const std::atomic<bool> *stop) {
   for (;;) {
     if (stop && *stop) return BYTES_UNKNOWN;
-    ssize_t na = read_block(fa, block_a), nb = read_block(fb, block_b);
+    ssize_t na = read_upto(fa, block_a, BLOCK), nb = read_upto(fb, block_b, BLOCK);
     if (na < 0 || nb < 0) return BYTES_UNKNOWN;
     if (na != nb || memcmp(block_a, block_b, na) != 0) return BYTES_DIFFER;
     if (na < BLOCK) return BYTES_SAME;

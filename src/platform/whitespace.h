@@ -23,7 +23,7 @@ struct WhiteSpace {
 const WhiteSpace &diff_white_space();
 
 // The n bytes at from with every white-space byte taken out, into out
-// (room for n bytes); returns how many were kept.
+// (room for n bytes; it may be from itself); returns how many were kept.
 size_t strip_white(const WhiteSpace &ws, const char *from, size_t n, char *out);
 
 } // namespace platform

@@ -44,9 +44,8 @@ int Search::width() const {
   return platform::worker_count();
 }
 
-std::string Search::first_path(int k) const {
-  return std::string(fiAry[k].dir) + "/" + fiAry[k].name;
-}
+// File k of the table is file k of the first tree: collect_file adds both.
+std::string Search::first_path(int k) const { return firstTree_.path(k); }
 
 // ---- The pace, and the stop ----
 
@@ -184,7 +183,7 @@ bool Search::compare_file(const platform::DirEntry &e, Dir &dir) {
   if (g < 0 && !content) return false;
   if (dir.kept < 0) dir.kept = found_.entries.add_dir(dir.path, dir.rel);
   int entry = found_.entries.add(dir.kept, e.name);
-  std::string second = dir.path + "/" + e.name;
+  std::string second = found_.entries.path(entry);
   if (!projmode) {
     library_.note(g, entry, second, content);
     return false;
@@ -370,7 +369,7 @@ bool Search::pair_of_line(long n, std::string *left, std::string *right, std::st
     *message = r.trouble(j);
     return false;
   }
-  *left = std::string(r.dir) + "/" + r.name;
+  *left = first_path(FileLine[n]);
   *right = std::string(r.foundDir(j)) + "/" + r.foundName(j);
   if (projmode)
     snprintf(buf, sizeof buf, "%s-1/%s%s -vs- %s-2/%s%s", "PROG", r.shownRel, r.shownName, "PROG",

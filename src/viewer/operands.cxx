@@ -4,11 +4,16 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// path names the null device, perhaps through links.
 bool null_device(const char *path) {
   struct stat st, null;
   return stat(path, &st) == 0 && S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 &&
          st.st_rdev == null.st_rdev;
 }
+
+} // namespace
 
 Operand operand_of(const std::string &path) {
   return Operand{null_device(path.c_str()) ? Operand::EMPTY : Operand::PATH, path};

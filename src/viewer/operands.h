@@ -32,7 +32,4 @@ Operand operand_of(const std::string &path);
 // the empty side; anything else is a path.
 Operands operands_of(const std::string &left, const std::string &right);
 
-// path names the null device, perhaps through links.
-bool null_device(const char *path);
-
 #endif
